@@ -1,0 +1,115 @@
+// The resume file "picdata": what a /R run leaves for a later /C, /L or /S run.
+#include <cstring>
+
+#include "core/state.h"
+#include "display/display.h"
+#include "platform/platform.h"
+
+namespace {
+constexpr const char* kResumeName = "picdata";
+
+// The record's fields after the descriptor, by offset.
+constexpr int kColourCount = 38, kTextColour = 40, kIndex256 = 42, kIndex16 = 44, kChipset = 46,
+              kBankCount = 47, kBankA = 48, kBankB = 49, kBankState = 50, kFilespec = 52,
+              kFilespecField = 50;
+
+void put16(uint8_t* p, uint16_t v) {
+  p[0] = v & 0xFF;
+  p[1] = v >> 8;
+}
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+void assemble_record(uint8_t* rec) {
+  std::memset(rec, 0, kResumeSize);
+  std::memcpy(rec, desc, sizeof(ImageDesc));
+  put16(rec + kColourCount, uint16_t(state.colour_count));
+  put16(rec + kTextColour, text_colour_word());
+  put16(rec + kIndex256, uint16_t(state.mode256_index));
+  put16(rec + kIndex16, uint16_t(state.mode16_index));
+  rec[kChipset] = uint8_t(state.chipset_id);
+  rec[kBankCount] = uint8_t(state.bank_count);
+  rec[kBankA] = uint8_t(state.bank_param_a);
+  rec[kBankB] = uint8_t(state.bank_param_b);
+  put16(rec + kBankState, state.bank_state);
+  const size_t n = strnlen(state.filespec, kFilespecField - 1);
+  std::memcpy(rec + kFilespec, state.filespec, n);
+}
+
+// The next run reads the palette back from the display: 6-bit DAC values.
+void read_back_dac() {
+  uint8_t dac[768] = {};
+  BiosRegs r{};
+  r.ax = 0x1017;
+  r.bx = 0;
+  r.cx = 256;
+  r.buffer = dac;
+  video_bios(r);
+  for (int i = 0; i < 768; ++i) dac_palette[i] = uint8_t(dac[i] << 2);
+  std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
+}
+
+void derive_state(const uint8_t* rec) {
+  std::memcpy(desc, rec, sizeof(ImageDesc));
+  state.use_256 = desc->mode_kind;
+  state.colour_count = int16_t(get16(rec + kColourCount));
+  set_text_colour_word(get16(rec + kTextColour));
+  state.text_background = 0;
+  state.mode256_index = int16_t(get16(rec + kIndex256));
+  state.mode16_index = int16_t(get16(rec + kIndex16));
+  state.chipset_id = rec[kChipset];
+  state.bank_count = rec[kBankCount];
+  state.bank_param_a = rec[kBankA];
+  state.bank_param_b = rec[kBankB];
+  state.bank_state = get16(rec + kBankState);
+  state.screen_height = int16_t(desc->screen_height);
+  state.screen_width = int16_t(desc->screen_width);
+  state.bytes_per_line = int16_t(desc->bytes_per_line);
+  state.virtual_rows = int16_t(desc->virtual_rows);
+  state.shown_virtual_rows = int16_t(desc->shown_virtual_rows);
+  state.image_height = state.shown_height = int16_t(desc->shown_height);
+  state.image_width = state.shown_width = int16_t(desc->shown_width);
+  state.bank_step = desc->bank_step;
+  state.memory_units = desc->memory_units;
+  display.memory_units = desc->memory_units;
+  state.pixel_bytes = desc->pixel_bytes;
+  state.has_dac = desc->has_dac;
+  // Byte 14 is never written, so a resume clears the Trident quirk flag.
+  state.trident_quirk = desc->reserved14;
+  if (!state.opt_x_margin) state.margin_x = desc->margin_x;
+  if (!state.opt_y_margin) state.margin_y = desc->margin_y;
+  state.char_height = 16;
+  if (state.use_256 && state.mode256_index == 0) {
+    state.char_height = bios_char_height();
+    display.text_font = bios_vector(0x43);
+  }
+}
+}  // namespace
+
+void write_resume_file() {
+  const int16_t h = open_file(kResumeName, 1);
+  if (!h) return;
+  assemble_record(state.scratch_buffer);
+  const int32_t written = write_file(h, state.scratch_buffer, kResumeSize);
+  close_file(h);
+  if (written != kResumeSize) delete_file(kResumeName);
+}
+
+int16_t read_resume_file() {
+  const int16_t h = open_file(kResumeName, 0);
+  if (!h) return -1;
+  read_back_dac();
+  state.resumed = 1;
+  ++state.opt_mode_lock;
+  state.video_segment = kVideoWindow;
+  display.text_font = kBuiltinFont;
+  const int32_t got = read_file(h, state.scratch_buffer, kResumeSize);
+  if (got != kResumeSize) {
+    close_file(h);
+    return -3;
+  }
+  derive_state(state.scratch_buffer);
+  close_file(h);
+  state.graphics_active = 1;
+  display.selected_bank = 99;  // no bank: the first selection programs the chip
+  return 3;
+}

@@ -1,0 +1,35 @@
+// Front ends: what shows the machine's screen and feeds it the user's input.
+// The host calls them at every input check of the program.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "machine/machine.h"
+
+namespace host {
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Headless runs end when their script is over and the program waits; a
+  // window waits for its user instead.
+  virtual bool ends_when_script_runs_out() const = 0;
+  // Once the machine is built (and the kept screen loaded): show it.
+  virtual void show_start() {}
+  // Before the script player looks: take the user's input.
+  virtual void pump(mach::InputCheck) {}
+  // After the check's work: present the screen; when the program blocks for a
+  // key and none came, wait a little for events instead of spinning.
+  virtual void after_check(mach::InputCheck kind, bool waiting, bool delivered) = 0;
+  virtual void close() {}
+};
+
+std::unique_ptr<FrontEnd> make_headless_front();
+
+#ifdef DORNEL_HAVE_SDL
+// The SDL2 window; null, with `error` set, when no window can be opened.
+// scale 0: 2, or the largest whole number that fits the display.
+std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error);
+#endif
+
+}  // namespace host

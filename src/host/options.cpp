@@ -1,0 +1,236 @@
+#include "host/options.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+#include "host/keyscript.h"
+
+namespace host {
+
+const char* const kChipKeys[29] = {
+    "GENERIC", "AHEADA", "AHEADB", "ATIOLD",  "ATINEW",   "CIRRUS", "CHIPSTECH", "EVEREX",
+    "EVBIOS",  "GENOA",  "HEADLAND", "OAK",   "PARADISE", "TRI88BR", "TRI88CS",  "TRI89",
+    "TS3000",  "TS4000", "TS4000HI", "WD90C", "VIDEO7",   "VESA",   "ZYMOS",     "S3",
+    "NCR",     "REALTEK", "QVISION", "PRIMUS", "ACUMOS",
+};
+
+namespace {
+
+// Whole decimal number in [lo, hi].
+bool parse_number(const std::string& s, long lo, long hi, long& out) {
+  if (s.empty() || s.size() > 9) return false;
+  long v = 0;
+  for (char c : s) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class OptionParser {
+ public:
+  OptionParser(HostOptions& out, std::string& error) : o_(out), error_(error) {}
+
+  // False on a bad option; `error_` says why.
+  bool option(const std::string& arg) {
+    size_t eq = arg.find('=');
+    name_ = arg.substr(0, eq);
+    has_value_ = eq != std::string::npos;
+    value_ = has_value_ ? arg.substr(eq + 1) : std::string();
+    if (name_ == "--help" || name_ == "--8514" || name_ == "--no-mouse") return flag();
+    if (!has_value_) return fail("needs a value (" + name_ + "=...)");
+    return valued();
+  }
+
+ private:
+  bool fail(const std::string& why) {
+    error_ = name_ + ": " + why;
+    return false;
+  }
+
+  bool flag() {
+    if (has_value_) return fail("takes no value");
+    if (name_ == "--help") o_.help = true;
+    else if (name_ == "--8514") o_.machine.has_8514 = true;
+    else o_.machine.has_mouse = false;
+    return true;
+  }
+
+  bool valued() {
+    const std::string& v = value_;
+    long n = 0;
+    if (name_ == "--keys") {
+      o_.keys.push_back({false, v});
+      return true;
+    }
+    if (v.empty()) return fail("empty value");
+    if (name_ == "--host") return host(v);
+    if (name_ == "--keys-file") return o_.keys.push_back({true, v}), true;
+    if (name_ == "--shot") return o_.shot_file = v, true;
+    if (name_ == "--text") return o_.text_file = v, true;
+    if (name_ == "--clock") return clock(v);
+    if (name_ == "--adapter") return adapter(v);
+    if (name_ == "--chip") return chip(v);
+    if (name_ == "--vram") {
+      if (!parse_number(v, 64, 16384, n) || n % 64 != 0) return fail("'" + v + "' is not a size in KB (64..16384, a multiple of 64)");
+      o_.machine.vram_kb = static_cast<uint32_t>(n);
+      return true;
+    }
+    if (name_ == "--vesa") return vesa(v);
+    if (name_ == "--dos-free") {
+      if (!parse_number(v, 1, 639, n)) return fail("'" + v + "' is not a size in KB (1..639)");
+      o_.machine.dos_free_kb = static_cast<uint32_t>(n);
+      return true;
+    }
+    if (name_ == "--mount") return mount(v);
+    if (name_ == "--state") {
+      o_.state_given = true;
+      o_.state_file = v == "none" ? std::string() : v;
+      return true;
+    }
+    if (name_ == "--scale") {
+      if (!parse_number(v, 1, 16, n)) return fail("'" + v + "' is not a whole number from 1 to 16");
+      o_.scale = static_cast<int>(n);
+      return true;
+    }
+    return fail("unknown option (see dornex --help)");
+  }
+
+  bool host(const std::string& v) {
+    if (v == "sdl") o_.host = FrontKind::sdl;
+    else if (v == "tty") o_.host = FrontKind::tty;
+    else if (v == "headless") o_.host = FrontKind::headless;
+    else return fail("'" + v + "' is not sdl, tty or headless");
+    return true;
+  }
+
+  bool clock(const std::string& v) {
+    if (v == "real") o_.clock = ClockChoice::real;
+    else if (v == "virtual") o_.clock = ClockChoice::virtual_time;
+    else return fail("'" + v + "' is not real or virtual");
+    return true;
+  }
+
+  bool adapter(const std::string& v) {
+    if (v == "vga") o_.machine.adapter = mach::Adapter::vga;
+    else if (v == "ega") o_.machine.adapter = mach::Adapter::ega;
+    else if (v == "none") o_.machine.adapter = mach::Adapter::none;
+    else return fail("'" + v + "' is not vga, ega or none");
+    return true;
+  }
+
+  bool chip(const std::string& v) {
+    std::string key = upper(v);
+    for (const char* k : kChipKeys) {
+      if (key == k) {
+        o_.machine.chip = key;
+        return true;
+      }
+    }
+    return fail("'" + v + "' is not a chipset key (GENERIC, TS4000, S3, ... see dornex --help)");
+  }
+
+  bool vesa(const std::string& v) {
+    static constexpr std::pair<std::string_view, mach::Vesa> kVersions[] = {
+        {"none", mach::Vesa::none}, {"1.0", mach::Vesa::v10}, {"1.1", mach::Vesa::v11},
+        {"1.2", mach::Vesa::v12},   {"2.0", mach::Vesa::v20},
+    };
+    for (const auto& [text, version] : kVersions) {
+      if (v == text) {
+        o_.machine.vesa = version;
+        return true;
+      }
+    }
+    return fail("'" + v + "' is not none, 1.0, 1.1, 1.2 or 2.0");
+  }
+
+  // X:DIR with X from C to Z (A: and B: are the floppy drives).
+  bool mount(const std::string& v) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+    if (v.size() < 3 || v[1] != ':' || letter < 'C' || letter > 'Z')
+      return fail("'" + v + "' is not X:DIR with a drive letter from C to Z");
+    o_.mounts.push_back({letter, v.substr(2)});
+    return true;
+  }
+
+  HostOptions& o_;
+  std::string& error_;
+  std::string name_, value_;
+  bool has_value_ = false;
+};
+
+}  // namespace
+
+ParseStatus parse_host_options(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
+  OptionParser parser(out, error);
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a.rfind("--", 0) != 0) break;
+    if (!parser.option(a)) return ParseStatus::error;
+  }
+  out.dos_args.assign(args.begin() + static_cast<long>(i), args.end());
+  return out.help ? ParseStatus::help : ParseStatus::ok;
+}
+
+bool resolve_virtual_clock(ClockChoice choice, FrontKind front) {
+  if (choice == ClockChoice::real) return false;
+  if (choice == ClockChoice::virtual_time) return true;
+  return front == FrontKind::headless;
+}
+
+std::string host_help_text() {
+  std::string chips;
+  for (size_t i = 0; i < 29; ++i) {
+    chips += (i % 10 == 0) ? "\n      " : " ";
+    chips += kChipKeys[i];
+  }
+  std::string text =
+      "Usage: dornex [HOST OPTIONS] [DOS ARGUMENTS]\n"
+      "Runs DORNEL in its emulated PC. Host options come first; the rest is DORNEL's\n"
+      "own command line (dornex /? shows it). Host paths among the DOS arguments\n"
+      "(relative with '/', absolute, or starting with '~') are turned into DOS paths.\n"
+      "\n"
+      "Host options:\n"
+      "  --host=sdl|tty|headless   front end (default: sdl with a display, else tty on a\n"
+      "                            terminal, else headless)\n"
+      "  --keys=SCRIPT             scripted input (below)\n"
+      "  --keys-file=FILE          scripted input read from FILE\n"
+      "  --shot=FILE.png           screenshot (RGB PNG) when the run ends\n"
+      "  --text=FILE               the 80 x 25 text screen (UTF-8) when the run ends\n"
+      "  --clock=real|virtual      machine clock (default: virtual headless, else real)\n"
+      "  --adapter=vga|ega|none    video adapter (default vga)\n"
+      "  --chip=KEY                Super VGA chip personality (default TS4000), one of:" +
+      chips +
+      "\n"
+      "  --vram=KB                 video memory (default 1024)\n"
+      "  --vesa=none|1.0|1.1|1.2|2.0  VESA BIOS (default 1.2)\n"
+      "  --8514                    an 8514/A adapter is present\n"
+      "  --no-mouse                no mouse driver\n"
+      "  --dos-free=KB             free conventional memory at start (default 450)\n"
+      "  --mount=X:DIR             drive X: is host directory DIR (repeatable; default\n"
+      "                            C: = the current directory, Z: = the data directory)\n"
+      "  --state=FILE|none         where the screen is kept between runs (default\n"
+      "                            ~/.local/state/dornel/screen)\n"
+      "  --scale=N                 window scaling (whole number)\n"
+      "  --help                    this text\n"
+      "\n"
+      "Exit status: DORNEL's own exit code; 2 for a bad host option; 3 when a headless\n"
+      "script ran out while DORNEL waited for input.\n"
+      "\n";
+  return text + kKeyScriptHelp;
+}
+
+}  // namespace host

@@ -1,0 +1,333 @@
+#include "host/run.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "core/entry.h"
+#include "host/args.h"
+#include "host/front.h"
+#include "host/keyscript.h"
+#include "host/options.h"
+#include "host/paths.h"
+#include "host/player.h"
+#include "host/png_out.h"
+#include "machine/clock.h"
+#include "machine/dos.h"
+#include "machine/keyboard.h"
+#include "machine/machine.h"
+#include "machine/mouse.h"
+#include "machine/video.h"
+
+namespace host {
+namespace fs = std::filesystem;
+
+void CharOut::put(uint8_t ch, std::string& out) {
+  if (pending_cr_) {
+    pending_cr_ = false;
+    if (ch != '\n') out += '\r';
+  }
+  if (ch == '\r') {
+    pending_cr_ = true;
+    return;
+  }
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+    return;
+  }
+  uint16_t u = mach::kCp437ToUnicode[ch];
+  if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (u & 0x3F));
+}
+
+void CharOut::flush(std::string& out) {
+  if (pending_cr_) out += '\r';
+  pending_cr_ = false;
+}
+
+namespace {
+
+void note(const std::string& msg) { std::fprintf(stderr, "dornex: %s\n", msg.c_str()); }
+
+void write_shot(const std::string& file) {
+  mach::Frame frame;
+  mach::video_scanout(frame);
+  std::string error;
+  if (!write_png(file, frame, error)) note("cannot write " + file + ": " + error);
+}
+
+void write_text(const std::string& file) {
+  if (!write_host_file(file, mach::video_text_dump())) note("cannot write " + file);
+}
+
+// The emulated PC as the script player sees it.
+class MachinePort : public PlayerPort {
+ public:
+  uint32_t draw_count() override { return mach::machine_draw_count(); }
+  int keys_waiting() override { return mach::kbd_count(); }
+  bool push_key(uint16_t key) override { return mach::kbd_push(key); }
+  void mouse_move(int x, int y) override { mach::mouse_host_move(x, y); }
+  void mouse_buttons(uint16_t buttons) override { mach::mouse_host_buttons(buttons); }
+  void ctrl_break() override { mach::machine_ctrl_break(); }
+  uint64_t now_ms() override { return mach::clock_now_ms(); }
+  bool clock_virtual() override { return mach::clock_is_virtual(); }
+  void advance_ms(uint64_t ms) override { mach::clock_advance_ms(ms); }
+  void capture_shot(const std::string& file) override { write_shot(file); }
+  void capture_text(const std::string& file) override { write_text(file); }
+};
+
+// The one run of this process; the machine's hooks are plain functions.
+struct HostRun {
+  HostOptions opts;
+  std::unique_ptr<FrontEnd> front;
+  MachinePort port;
+  std::unique_ptr<ScriptPlayer> player;
+  std::string state_file;  // "" when the screen is not kept
+  CharOut char_out;
+  std::string out_buffer;
+  bool captures_written = false;
+  int forced_exit = -1;
+  bool in_check = false;
+  bool finishing = false;
+};
+
+HostRun* g_run = nullptr;
+
+// Ctrl+C in the terminal is the program's Ctrl+Break, at its next input
+// check; a second one ends the process at once.
+volatile sig_atomic_t g_interrupted = 0;
+void on_sigint(int) { g_interrupted = 1; }
+
+void catch_interrupt() {
+  struct sigaction sa {};
+  sa.sa_handler = on_sigint;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+void flush_output(bool end) {
+  if (end) g_run->char_out.flush(g_run->out_buffer);
+  if (!g_run->out_buffer.empty()) std::fwrite(g_run->out_buffer.data(), 1, g_run->out_buffer.size(), stdout);
+  g_run->out_buffer.clear();
+  std::fflush(stdout);
+}
+
+void write_end_captures() {
+  if (g_run->captures_written) return;
+  g_run->captures_written = true;
+  if (!g_run->opts.shot_file.empty()) write_shot(g_run->opts.shot_file);
+  if (!g_run->opts.text_file.empty()) write_text(g_run->opts.text_file);
+}
+
+void save_screen() {
+  const std::string& file = g_run->state_file;
+  if (file.empty()) return;
+  std::error_code ec;
+  fs::path parent = fs::path(file).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  if (!mach::machine_save_screen(file)) note("cannot keep the screen in " + file);
+}
+
+[[noreturn]] void finish(int code) {
+  if (g_run->finishing) std::exit(code & 0xFF);  // a second end from inside the first
+  g_run->finishing = true;
+  if (g_run->forced_exit >= 0) code = g_run->forced_exit;
+  write_end_captures();
+  save_screen();
+  flush_output(true);
+  if (g_run->front) g_run->front->close();
+  std::exit(code & 0xFF);  // a DOS exit code is one byte
+}
+
+[[noreturn]] void on_terminate(int code) { finish(code); }
+
+void on_char_out(uint8_t ch) {
+  g_run->char_out.put(ch, g_run->out_buffer);
+  if (ch == '\n' || g_run->out_buffer.size() >= 4096) flush_output(false);
+}
+
+// The script is over and the program waits: the run ends as Ctrl+Break would,
+// with the captures taken first (the break handler may change the screen).
+[[noreturn]] void end_script_ran_out() {
+  write_end_captures();
+  g_run->forced_exit = 3;
+  mach::machine_ctrl_break();
+  finish(3);  // the program's handler chose to go on: end here all the same
+}
+
+void on_input_check(mach::InputCheck kind) {
+  if (g_run->in_check || g_run->finishing) return;
+  g_run->in_check = true;
+  if (g_interrupted) {
+    g_interrupted = 0;
+    mach::machine_ctrl_break();
+  }
+  g_run->front->pump(kind);
+  CheckResult r = g_run->player->check(kind);
+  if (r == CheckResult::ran_out && g_run->front->ends_when_script_runs_out()) {
+    g_run->in_check = false;
+    end_script_ran_out();
+  }
+  // The front end may take pointer events while it waits; the mouse handler
+  // then runs here, inside the check, so that its drawing is not the program's.
+  g_run->front->after_check(kind, g_run->player->last_check_waiting(), r == CheckResult::delivered);
+  mach::mouse_dispatch_events();
+  g_run->player->end_check();
+  g_run->in_check = false;
+}
+
+// The events of every --keys and --keys-file, in order. False after a message.
+bool load_script(const HostOptions& o, std::vector<ScriptEvent>& events) {
+  for (const KeySource& src : o.keys) {
+    std::string text = src.text;
+    std::string where = src.from_file ? "--keys-file=" + src.text : "--keys";
+    if (src.from_file && !read_host_file(src.text, text)) {
+      note(where + ": cannot read the file");
+      return false;
+    }
+    ScriptParse p = parse_key_script(text);
+    if (!p.ok()) {
+      note(where + ": position " + std::to_string(p.error_pos + 1) + ": " + p.error);
+      return false;
+    }
+    events.insert(events.end(), p.events.begin(), p.events.end());
+  }
+  return true;
+}
+
+bool has_display() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && x[0]) || (w && w[0]);
+}
+
+// Opens the front end; null after a message when an explicit choice fails.
+std::unique_ptr<FrontEnd> open_front(const HostOptions& o, FrontKind& kind) {
+  bool chosen = o.host != FrontKind::automatic;
+  kind = o.host;
+  if (!chosen) kind = has_display() ? FrontKind::sdl : isatty(1) ? FrontKind::tty : FrontKind::headless;
+  if (kind == FrontKind::sdl) {
+    std::string error = "this dornex was built without SDL";
+#ifdef DORNEL_HAVE_SDL
+    if (auto front = make_sdl_front(o.scale, error)) return front;
+#endif
+    if (chosen) {
+      note("--host=sdl: " + error);
+      return nullptr;
+    }
+    kind = isatty(1) ? FrontKind::tty : FrontKind::headless;
+    if (kind == FrontKind::headless) note("no window (" + error + "); running headless");
+  }
+  if (kind == FrontKind::tty) {
+    note("the terminal front end is not available yet; running headless");
+    kind = FrontKind::headless;
+  }
+  return make_headless_front();
+}
+
+std::string absolute_dir(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::canonical(dir, ec);
+  return ec ? dir : p.string();
+}
+
+// --mount entries, then C: (the current directory) and Z: (the data
+// directory) unless they were given. False after a message.
+bool mount_drives(const HostOptions& o) {
+  for (const MountOption& m : o.mounts) {
+    if (!mach::dos_mount(m.letter, absolute_dir(m.dir))) {
+      note("--mount=" + std::string(1, m.letter) + ":" + m.dir + ": no such directory");
+      return false;
+    }
+  }
+  std::error_code ec;
+  if (mach::dos_mount_dir('C').empty() && !mach::dos_mount('C', fs::current_path(ec).string())) {
+    note("cannot mount the current directory as C:");
+    return false;
+  }
+  if (mach::dos_mount_dir('Z').empty()) {
+    std::string dir = data_dir();
+    fs::create_directories(dir, ec);
+    if (dir.empty() || !mach::dos_mount('Z', absolute_dir(dir))) note("cannot use " + dir + " as Z:");
+  }
+  mach::dos_set_drive(2);  // C:
+  mach::dos_chdir("\\");
+  return true;
+}
+
+// argv for the program: its own DOS path, then the DOS arguments, each in
+// storage of its own (the program upper-cases them in place).
+struct ProgramArgs {
+  std::vector<std::vector<char>> storage;
+  std::vector<char*> argv;
+  explicit ProgramArgs(const std::vector<std::string>& args) {
+    storage.emplace_back();
+    for (char c : std::string("Z:\\DORNEX.EXE")) storage.back().push_back(c);
+    for (const std::string& a : args) storage.emplace_back(a.begin(), a.end());
+    for (auto& s : storage) {
+      s.push_back('\0');
+      argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+  }
+};
+
+}  // namespace
+
+int host_main(int argc, char** argv) { return host_main_with(argc, argv, dornel_main); }
+
+int host_main_with(int argc, char** argv, ProgramEntry entry) {
+  static HostRun run;
+  g_run = &run;
+  HostOptions& o = run.opts;
+  std::string error;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  switch (parse_host_options(args, o, error)) {
+    case ParseStatus::error:
+      note(error);
+      return 2;
+    case ParseStatus::help:
+      std::fputs(host_help_text().c_str(), stdout);
+      return 0;
+    case ParseStatus::ok:
+      break;
+  }
+  std::vector<ScriptEvent> events;
+  if (!load_script(o, events)) return 2;
+  FrontKind kind;
+  run.front = open_front(o, kind);
+  if (!run.front) return 2;
+  o.machine.virtual_clock = resolve_virtual_clock(o.clock, kind);
+
+  mach::machine_init(o.machine);
+  if (!mount_drives(o)) return 2;
+  run.state_file = o.state_given ? o.state_file : default_state_file();
+  std::error_code ec;
+  if (!run.state_file.empty() && fs::exists(run.state_file, ec) && !mach::machine_load_screen(run.state_file))
+    note("the kept screen in " + run.state_file + " could not be read; starting blank");
+  run.player = std::make_unique<ScriptPlayer>(run.port, std::move(events));
+  mach::HostHooks& hooks = mach::host_hooks();
+  hooks.input_check = on_input_check;
+  hooks.terminate = on_terminate;
+  hooks.char_out = on_char_out;
+  run.front->show_start();
+  catch_interrupt();
+
+  ProgramArgs program_args(translate_dos_args(o.dos_args));
+  int code = entry(static_cast<int>(program_args.argv.size() - 1), program_args.argv.data());
+  finish(code);
+}
+
+}  // namespace host

@@ -1,0 +1,263 @@
+// DOS drives over host directories: mounting, current drive and directory,
+// and the translation between DOS paths and host paths.
+#include "machine/dos.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "machine/dos_internal.h"
+#include "machine/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace mach {
+namespace dosfs {
+namespace {
+
+constexpr int kFloppyCount = 2;    // A: and B: exist, with no disk in them
+constexpr int kCriticalTries = 3;  // a handler that keeps answering retry gives up here
+constexpr int kCriticalRetry = 1;
+constexpr int kErrorNotReady = 2;  // critical-error code: drive not ready
+constexpr int kMinLastDrive = 5;   // DOS's default LASTDRIVE=E
+
+DosState g_state;
+
+// The floppy drives: the program's critical-error handler is asked, then the
+// call fails whatever it answered.
+int floppy_not_ready(int drive, bool quiet) {
+  CriticalHandler h = quiet ? nullptr : critical_handler_get();
+  for (int tries = 1; h; ++tries)
+    if (h(drive, kErrorNotReady) != kCriticalRetry || tries >= kCriticalTries) break;
+  return -kErrNotReady;
+}
+
+int check_drive(int drive, bool quiet) {
+  if (drive >= 0 && drive < kFloppyCount) return floppy_not_ready(drive, quiet);
+  if (drive < 0 || drive >= kDriveCount || g_state.drives[drive].root.empty())
+    return -kErrInvalidDrive;
+  return 0;
+}
+
+bool is_sep(char c) {
+  return c == '\\' || c == '/';
+}
+
+// Splits off a leading "X:"; the drive is the current one otherwise.
+std::string split_drive(const std::string& path, int& drive) {
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+    return path.substr(2);
+  }
+  drive = g_state.current;
+  return path;
+}
+
+// The DOS components of `rest` from the drive's root: "." dropped, ".." going
+// up but never above the root.
+std::vector<std::string> normalise(const std::string& rest, const Drive& d) {
+  std::vector<std::string> parts;
+  if (rest.empty() || !is_sep(rest[0])) parts = d.cwd;
+  std::string cur;
+  auto flush = [&] {
+    if (cur == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!cur.empty() && cur != ".") {
+      if (cur.back() == '.') cur.pop_back();  // "NAME." is NAME
+      parts.push_back(dosname::upper(cur));
+    }
+    cur.clear();
+  };
+  for (char c : rest) {
+    if (is_sep(c))
+      flush();
+    else
+      cur += c;
+  }
+  flush();
+  return parts;
+}
+
+const dosname::NameEntry* find_name(const std::vector<dosname::NameEntry>& names,
+                                    const std::string& dos) {
+  for (const auto& e : names)
+    if (e.dos == dos) return &e;
+  return nullptr;
+}
+
+// Walks the parts down from the root, matching each against its directory's DOS names.
+void walk(Resolved& r) {
+  fs::path host = g_state.drives[r.drive].root;
+  r.exists = r.is_dir = true;
+  for (size_t i = 0; i < r.parts.size(); ++i) {
+    bool last = i + 1 == r.parts.size();
+    auto names = names_of(host.string());
+    const dosname::NameEntry* e = find_name(names, r.parts[i]);
+    std::error_code ec;
+    if (!e) {
+      if (!last) r.err = -kErrPathNotFound;
+      r.exists = r.is_dir = false;
+      host /= r.parts[i];
+      break;
+    }
+    host /= e->host;
+    r.is_dir = fs::is_directory(host, ec);
+    if (!last && !r.is_dir) {
+      r.err = -kErrPathNotFound;
+      break;
+    }
+  }
+  r.host = host.string();
+}
+
+// The longest mounted root that `canon` lies in, or -1.
+int drive_holding(const fs::path& canon, fs::path& rel) {
+  int best = -1;
+  size_t best_len = 0;
+  for (int d = 0; d < kDriveCount; ++d) {
+    const std::string& root = g_state.drives[d].root;
+    if (root.empty()) continue;
+    fs::path r = canon.lexically_relative(root);
+    if (r.empty() || *r.begin() == "..") continue;
+    if (best < 0 || root.size() > best_len) {
+      best = d;
+      best_len = root.size();
+      rel = r;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+DosState& state() {
+  return g_state;
+}
+void forget_listing() {
+  g_state.listing = ListingCache{};
+}
+
+std::vector<dosname::NameEntry> names_of(const std::string& host_dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return dosname::alias_table(std::move(names));
+}
+
+bool is_drive_root(const std::string& host_dir) {
+  for (const auto& d : g_state.drives)
+    if (!d.root.empty() && d.root == host_dir) return true;
+  return false;
+}
+
+Resolved resolve(const std::string& path, bool quiet) {
+  Resolved r;
+  std::string rest = split_drive(path, r.drive);
+  r.err = check_drive(r.drive, quiet);
+  if (r.err) return r;
+  r.parts = normalise(rest, g_state.drives[r.drive]);
+  walk(r);
+  return r;
+}
+
+}  // namespace dosfs
+
+using namespace dosfs;
+
+void dos_reset() {
+  for (auto& f : g_state.files)
+    if (f.fd >= 0) ::close(f.fd);
+  g_state = DosState{};
+  dos_mem_reset(machine_config().dos_free_kb);
+}
+
+bool dos_mount(char letter, const std::string& host_dir) {
+  int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+  std::error_code ec;
+  if (d < kDriveC || d >= kDriveCount || !fs::is_directory(host_dir, ec)) return false;
+  fs::path canon = fs::weakly_canonical(fs::absolute(host_dir, ec), ec);
+  if (ec) return false;
+  g_state.drives[d] = Drive{canon.string(), {}};
+  forget_listing();
+  return true;
+}
+
+std::string dos_mount_dir(char letter) {
+  int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+  return d >= 0 && d < kDriveCount ? g_state.drives[d].root : std::string();
+}
+
+char dos_next_free_letter() {
+  for (int d = kDriveC; d < kDriveCount; ++d)
+    if (g_state.drives[d].root.empty()) return char('A' + d);
+  return 0;
+}
+
+std::string dos_path_of_host(const std::string& host_path) {
+  if (host_path.empty()) return "";
+  std::error_code ec;
+  fs::path canon = fs::weakly_canonical(fs::absolute(host_path, ec), ec);
+  if (ec || !fs::exists(canon, ec)) return "";
+  fs::path rel;
+  int d = drive_holding(canon, rel);
+  if (d < 0) return "";
+  std::string out = std::string(1, char('A' + d)) + ":\\";
+  fs::path dir = g_state.drives[d].root;
+  for (const auto& part : rel) {
+    if (part == ".") continue;
+    auto names = names_of(dir.string());
+    auto it = std::find_if(names.begin(), names.end(),
+                           [&](const dosname::NameEntry& e) { return e.host == part.string(); });
+    if (it == names.end()) return "";
+    if (out.back() != '\\') out += '\\';
+    out += it->dos;
+    dir /= part;
+  }
+  return out;
+}
+
+std::string dos_host_path(const std::string& dos_path) {
+  Resolved r = resolve(dos_path, true);
+  return r.err ? std::string() : r.host;
+}
+
+int dos_get_drive() {
+  return g_state.current;
+}
+
+// Floppy drives may be selected (DOS only touches them on the next access);
+// a letter with nothing behind it leaves the current drive as it was.
+int dos_set_drive(int drive) {
+  if (drive >= 0 && drive < kDriveCount && (drive < kDriveC || !g_state.drives[drive].root.empty()))
+    g_state.current = drive;
+  int last = kMinLastDrive;
+  for (int d = kDriveC; d < kDriveCount; ++d)
+    if (!g_state.drives[d].root.empty()) last = std::max(last, d + 1);
+  return last;
+}
+
+int dos_get_cwd(int drive, std::string& out) {
+  int d = drive == 0 ? g_state.current : drive - 1;
+  int err = check_drive(d, false);
+  if (err) return err;
+  out.clear();
+  for (const auto& part : g_state.drives[d].cwd) {
+    if (!out.empty()) out += '\\';
+    out += part;
+  }
+  return 0;
+}
+
+int dos_chdir(const std::string& path) {
+  if (path.empty()) return -kErrPathNotFound;
+  Resolved r = resolve(path);
+  if (r.err) return r.err;
+  if (!r.exists || !r.is_dir) return -kErrPathNotFound;
+  g_state.drives[r.drive].cwd = r.parts;
+  return 0;
+}
+
+}  // namespace mach

@@ -1,0 +1,309 @@
+// DOS file handles, directory search and the file-copy service over host files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "machine/dos.h"
+#include "machine/dos_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace mach {
+using namespace dosfs;
+namespace {
+
+constexpr int kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2;
+constexpr int kAccessMask = 0x07;  // the sharing-mode bits above are ignored
+constexpr int kDosEpochYear = 1980;
+
+int errno_to_dos(int e) {
+  switch (e) {
+    case ENOENT:
+      return -kErrFileNotFound;
+    case ENOTDIR:
+      return -kErrPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return -kErrTooManyOpen;
+    default:
+      return -kErrAccessDenied;
+  }
+}
+
+OpenFile* file_of(int handle) {
+  int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kMaxOpenFiles) return nullptr;
+  OpenFile& f = state().files[slot];
+  return f.fd >= 0 ? &f : nullptr;
+}
+
+int free_slot() {
+  for (int i = 0; i < kMaxOpenFiles; ++i)
+    if (state().files[i].fd < 0) return i;
+  return -1;
+}
+
+int open_host(const std::string& host, int flags, int access) {
+  int slot = free_slot();
+  if (slot < 0) return -kErrTooManyOpen;
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return errno_to_dos(errno);
+  state().files[slot] = OpenFile{fd, access};
+  return kFirstHandle + slot;
+}
+
+int open_flags(int access) {
+  if (access == kAccessWrite) return O_WRONLY;
+  return access == kAccessReadWrite ? O_RDWR : O_RDONLY;
+}
+
+// A new file's host name is its DOS name: only valid 8.3 names can be made.
+int check_new_name(const Resolved& r) {
+  if (r.parts.empty() || !dosname::valid_83(r.parts.back())) return -kErrPathNotFound;
+  return 0;
+}
+
+bool host_read_only(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+// ---- Directory search ------------------------------------------------------
+
+const std::vector<dosname::NameEntry>& listing_of(const std::string& dir) {
+  ListingCache& c = state().listing;
+  if (c.dir != dir || dir.empty()) {
+    c.dir = dir;
+    c.names.clear();
+    // As on a DOS disk, a subdirectory starts with its "." and ".." entries.
+    if (!is_drive_root(dir)) c.names = {{".", "."}, {"..", ".."}};
+    for (auto& e : names_of(dir)) c.names.push_back(std::move(e));
+  }
+  return c.names;
+}
+
+void dos_date_time(time_t t, uint16_t& date, uint16_t& time) {
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  if (tm.tm_year + 1900 < kDosEpochYear) {
+    date = (1 << 5) | 1;  // 1980-01-01 00:00
+    time = 0;
+    return;
+  }
+  date = uint16_t(((tm.tm_year + 1900 - kDosEpochYear) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+}
+
+uint8_t attr_of(const dosname::NameEntry& e, const struct stat& st) {
+  if (S_ISDIR(st.st_mode))
+    return e.host[0] == '.' && e.host != "." && e.host != ".." ? kAttrDirectory | kAttrHidden
+                                                               : kAttrDirectory;
+  uint8_t a = kAttrArchive;
+  if (e.host[0] == '.') a |= kAttrHidden;  // host dot-files are hidden files
+  if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+  return a;
+}
+
+// Fills the result fields for one entry; false when the entry cannot be read.
+bool describe(const std::string& dir, const dosname::NameEntry& e, DosFind& f) {
+  struct stat st;
+  if (::stat((fs::path(dir) / e.host).c_str(), &st) != 0) return false;
+  f.attr = attr_of(e, st);
+  f.size = S_ISDIR(st.st_mode) ? 0 : uint32_t(std::min<off_t>(st.st_size, UINT32_MAX));
+  dos_date_time(st.st_mtime, f.date, f.time);
+  std::snprintf(f.name, sizeof f.name, "%s", e.dos.c_str());
+  return true;
+}
+
+// Normal files always match; hidden, system and directory entries only when
+// the search attribute asks for them.
+bool attr_selected(uint8_t attr, uint8_t search) {
+  constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (attr & kSpecial & ~search) == 0;
+}
+
+// Splits "DIR\PATTERN" after the last separator (or after "X:").
+void split_pattern(const std::string& path, std::string& dir, std::string& pattern) {
+  size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) cut = path.size() >= 2 && path[1] == ':' ? 1 : std::string::npos;
+  dir = cut == std::string::npos ? "" : path.substr(0, cut + 1);
+  pattern = cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// "DIR" + "NAME" -> "DIR\\NAME" ("X:" and "X:\\" taken as they are).
+std::string path_in_dir(std::string dir, const std::string& name) {
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+  return dir + name;
+}
+
+}  // namespace
+
+// ---- Files ---------------------------------------------------------------
+
+int dos_open(const std::string& name, int access) {
+  access &= kAccessMask;
+  if (access > kAccessReadWrite) return -kErrInvalidAccess;
+  Resolved r = resolve(name);
+  if (r.err) return r.err;
+  if (!r.exists) return -kErrFileNotFound;
+  // The read-only attribute holds whatever the host user may do.
+  if (r.is_dir || (access != kAccessRead && host_read_only(r.host))) return -kErrAccessDenied;
+  return open_host(r.host, open_flags(access), access);
+}
+
+int dos_create(const std::string& name, uint8_t attr) {
+  if (attr & (kAttrDirectory | kAttrVolume)) return -kErrAccessDenied;
+  Resolved r = resolve(name);
+  if (r.err) return r.err;
+  if (r.is_dir || (r.exists && host_read_only(r.host))) return -kErrAccessDenied;
+  if (int err = r.exists ? 0 : check_new_name(r)) return err;
+  forget_listing();
+  int h = open_host(r.host, O_RDWR | O_CREAT | O_TRUNC, kAccessReadWrite);
+  if (h >= 0 && (attr & kAttrReadOnly)) ::fchmod(file_of(h)->fd, 0444);
+  return h;
+}
+
+int dos_close(int handle) {
+  OpenFile* f = file_of(handle);
+  if (!f) return -kErrBadHandle;
+  ::close(f->fd);
+  *f = OpenFile{};
+  return 0;
+}
+
+int32_t dos_read(int handle, void* buf, uint16_t n) {
+  OpenFile* f = file_of(handle);
+  if (!f) return -kErrBadHandle;
+  if (f->access == kAccessWrite) return -kErrAccessDenied;
+  int32_t done = 0;
+  while (done < n) {
+    ssize_t got = ::read(f->fd, static_cast<char*>(buf) + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += int32_t(got);
+  }
+  return done;
+}
+
+// A write of 0 bytes sets the file's length to the current position. On a full
+// disk the count written so far comes back, as DOS reports a short write.
+int32_t dos_write(int handle, const void* buf, uint16_t n) {
+  OpenFile* f = file_of(handle);
+  if (!f) return -kErrBadHandle;
+  if (f->access == kAccessRead) return -kErrAccessDenied;
+  if (n == 0) {
+    off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+    return pos >= 0 && ::ftruncate(f->fd, pos) == 0 ? 0 : -kErrAccessDenied;
+  }
+  int32_t done = 0;
+  while (done < n) {
+    ssize_t put = ::write(f->fd, static_cast<const char*>(buf) + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += int32_t(put);
+  }
+  return done;
+}
+
+// Positions before the start of the file are refused.
+int32_t dos_seek(int handle, int32_t offset, int whence) {
+  OpenFile* f = file_of(handle);
+  if (!f) return -kErrBadHandle;
+  if (whence < 0 || whence > 2) return -kErrFunction;
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  off_t pos = ::lseek(f->fd, offset, kWhence[whence]);
+  if (pos < 0 || pos > INT32_MAX) return -kErrFunction;
+  return int32_t(pos);
+}
+
+int32_t dos_file_length(int handle) {
+  OpenFile* f = file_of(handle);
+  if (!f) return -kErrBadHandle;
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return -kErrAccessDenied;
+  return int32_t(std::min<off_t>(st.st_size, INT32_MAX));
+}
+
+int dos_delete(const std::string& name) {
+  Resolved r = resolve(name);
+  if (r.err) return r.err;
+  if (!r.exists) return -kErrFileNotFound;
+  if (r.is_dir || host_read_only(r.host)) return -kErrAccessDenied;
+  forget_listing();
+  return ::unlink(r.host.c_str()) == 0 ? 0 : errno_to_dos(errno);
+}
+
+int dos_rename(const std::string& from, const std::string& to) {
+  Resolved a = resolve(from);
+  if (a.err) return a.err;
+  if (!a.exists) return -kErrFileNotFound;
+  Resolved b = resolve(to);
+  if (b.err) return b.err;
+  if (b.drive != a.drive) return -kErrNotSameDevice;
+  if (b.exists) return -kErrAccessDenied;
+  if (int err = check_new_name(b)) return err;
+  forget_listing();
+  std::error_code ec;
+  fs::rename(a.host, b.host, ec);
+  return ec ? -kErrAccessDenied : 0;
+}
+
+// ---- Directory search ------------------------------------------------------
+
+int dos_find_first(const std::string& path, uint8_t attr, DosFind& f) {
+  std::string dir, pattern;
+  split_pattern(path, dir, pattern);
+  Resolved r = resolve(dir);
+  if (r.err) return r.err;
+  if (!r.exists || !r.is_dir || pattern.empty()) return -kErrPathNotFound;
+  forget_listing();
+  f.dir_host = r.host;
+  f.pattern = dosname::fcb_pattern(pattern);
+  f.search_attr = attr;
+  f.next_index = 0;
+  return dos_find_next(f);
+}
+
+int dos_find_next(DosFind& f) {
+  if (f.dir_host.empty()) return -kErrNoMoreFiles;
+  const auto& names = listing_of(f.dir_host);
+  while (f.next_index < names.size()) {
+    const dosname::NameEntry& e = names[f.next_index++];
+    if (!dosname::fcb_match(f.pattern, dosname::fcb_form(e.dos))) continue;
+    DosFind found = f;
+    if (!describe(f.dir_host, e, found) || !attr_selected(found.attr, f.search_attr)) continue;
+    f = found;
+    return 0;
+  }
+  return -kErrNoMoreFiles;
+}
+
+// ---- The file-copy service -------------------------------------------------
+
+int dos_copy_file(const std::string& source, const std::string& dest_dir) {
+  Resolved src = resolve(source);
+  if (src.err) return src.err;
+  if (!src.exists) return -kErrFileNotFound;
+  if (src.is_dir) return -kErrAccessDenied;
+  Resolved dir = resolve(dest_dir);
+  if (dir.err) return dir.err;
+  if (!dir.exists || !dir.is_dir) return -kErrPathNotFound;
+  Resolved dst = resolve(path_in_dir(dest_dir, src.parts.back()));
+  if (dst.err) return dst.err;
+  if (dst.is_dir || (dst.exists && host_read_only(dst.host))) return -kErrAccessDenied;
+  std::error_code ec;
+  if (dst.exists && fs::equivalent(src.host, dst.host, ec)) return -kErrAccessDenied;
+  forget_listing();
+  fs::copy_file(src.host, dst.host, fs::copy_options::overwrite_existing, ec);
+  return ec ? -kErrAccessDenied : 0;
+}
+
+}  // namespace mach

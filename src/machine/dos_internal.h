@@ -1,0 +1,57 @@
+// Shared between the parts of the DOS layer: its state record and the
+// resolution of DOS paths to host paths.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "machine/dos_names.h"
+
+namespace mach::dosfs {
+
+constexpr int kDriveCount = 26, kDriveC = 2;
+constexpr int kFirstHandle = 5, kMaxOpenFiles = 20;
+
+struct Drive {
+  std::string root;              // canonical host directory; empty when not mounted
+  std::vector<std::string> cwd;  // DOS names from the root
+};
+
+struct OpenFile {
+  int fd = -1;
+  int access = 0;  // 0 read, 1 write, 2 read/write
+};
+
+// The names of the directory last searched, kept between find first and the
+// find next calls that follow; any change made through DOS drops it.
+struct ListingCache {
+  std::string dir;
+  std::vector<dosname::NameEntry> names;
+};
+
+struct DosState {
+  std::array<Drive, kDriveCount> drives;
+  int current = kDriveC;
+  std::array<OpenFile, kMaxOpenFiles> files;
+  ListingCache listing;
+};
+
+DosState& state();
+void forget_listing();
+
+// A DOS path resolved against the drives. All parts but the last must exist;
+// when the last is missing, `host` ends in that part as given, upper-cased.
+struct Resolved {
+  int err = 0;  // 0 or -DosError
+  int drive = 0;
+  std::vector<std::string> parts;  // DOS names from the drive's root
+  std::string host;
+  bool exists = false;
+  bool is_dir = false;
+};
+// `quiet` skips the critical-error handler for the floppy drives (host queries).
+Resolved resolve(const std::string& path, bool quiet = false);
+std::vector<dosname::NameEntry> names_of(const std::string& host_dir);
+bool is_drive_root(const std::string& host_dir);
+
+}  // namespace mach::dosfs

@@ -1,0 +1,184 @@
+// The address space, interrupt vectors, handlers and host hooks of the
+// emulated PC, and the power-on of the whole machine.
+#include "machine/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "machine/clock.h"
+#include "machine/dos.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
+#include "machine/vga_core.h"
+#include "machine/video.h"
+
+namespace mach {
+namespace {
+
+struct Core {
+  MachineConfig config;
+  HostHooks hooks;
+  std::unique_ptr<uint8_t[]> ram{new uint8_t[kMemSize]()};
+  BreakHandler on_break = nullptr;
+  CriticalHandler on_critical = nullptr;
+  uint32_t draw_count = 0;
+};
+
+Core& core() {
+  static Core c;
+  return c;
+}
+
+// The display window: A0000-AFFFF, and B0000-B7FFF for chips with a second.
+bool in_video_window(uint32_t a) { return a >= 0xA0000 && a < 0xB8000; }
+
+}  // namespace
+
+void machine_init(const MachineConfig& cfg) {
+  Core& c = core();
+  c.config = cfg;
+  std::memset(c.ram.get(), 0, kMemSize);
+  c.on_break = nullptr;
+  c.on_critical = nullptr;
+  c.draw_count = 0;
+  clock_reset(cfg.virtual_clock);
+  kbd_reset();
+  vga_reset(cfg.vram_kb, cfg.adapter == Adapter::ega);
+  video_reset();
+  mouse_reset_driver(cfg.has_mouse);
+  dos_reset();
+}
+
+const MachineConfig& machine_config() { return core().config; }
+HostHooks& host_hooks() { return core().hooks; }
+
+void machine_input_check(InputCheck kind) {
+  if (core().hooks.input_check) core().hooks.input_check(kind);
+  mouse_dispatch_events();
+}
+
+uint32_t machine_draw_count() { return core().draw_count; }
+void machine_note_draw() { ++core().draw_count; }
+
+uint8_t* ram() { return core().ram.get(); }
+
+static uint8_t read_linear(uint32_t a) {
+  a &= 0xFFFFF;
+  if (in_video_window(a)) return video_window_read(a);
+  return core().ram[a];
+}
+
+static void write_linear(uint32_t a, uint8_t v) {
+  a &= 0xFFFFF;
+  if (in_video_window(a)) {
+    ++core().draw_count;
+    video_window_write(a, v);
+    return;
+  }
+  if (a >= 0xC0000) return;  // ROM and above: not writable
+  if (a >= 0xB8000) ++core().draw_count;
+  core().ram[a] = v;
+}
+
+uint8_t far_read8(uint16_t seg, uint16_t off) { return read_linear(linear(seg, off)); }
+void far_write8(uint16_t seg, uint16_t off, uint8_t v) { write_linear(linear(seg, off), v); }
+
+uint16_t far_read16(uint16_t seg, uint16_t off) {
+  return far_read8(seg, off) | (far_read8(seg, uint16_t(off + 1)) << 8);
+}
+void far_write16(uint16_t seg, uint16_t off, uint16_t v) {
+  far_write8(seg, off, v & 0xFF);
+  far_write8(seg, uint16_t(off + 1), v >> 8);
+}
+uint32_t far_read32(uint16_t seg, uint16_t off) {
+  return far_read16(seg, off) | (uint32_t(far_read16(seg, uint16_t(off + 2))) << 16);
+}
+void far_write32(uint16_t seg, uint16_t off, uint32_t v) {
+  far_write16(seg, off, v & 0xFFFF);
+  far_write16(seg, uint16_t(off + 2), v >> 16);
+}
+
+void far_read_block(uint16_t seg, uint16_t off, void* dst, uint32_t n) {
+  auto* d = static_cast<uint8_t*>(dst);
+  const uint32_t base = uint32_t(seg) << 4;
+  // Fast path: plain memory that does not wrap the segment.
+  if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
+    std::memcpy(d, core().ram.get() + base + off, n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) d[i] = far_read8(seg, uint16_t(off + i));
+}
+
+void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n) {
+  auto* s = static_cast<const uint8_t*>(src);
+  const uint32_t base = uint32_t(seg) << 4;
+  if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
+    std::memcpy(core().ram.get() + base + off, s, n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) far_write8(seg, uint16_t(off + i), s[i]);
+}
+
+void far_fill(uint16_t seg, uint16_t off, uint8_t v, uint32_t n) {
+  const uint32_t base = uint32_t(seg) << 4;
+  if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
+    std::memset(core().ram.get() + base + off, v, n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) far_write8(seg, uint16_t(off + i), v);
+}
+
+uint32_t vector_get(uint8_t n) {
+  const uint16_t off = far_read16(0, uint16_t(n * 4));
+  const uint16_t seg = far_read16(0, uint16_t(n * 4 + 2));
+  return (uint32_t(seg) << 16) | off;
+}
+
+void vector_set(uint8_t n, uint32_t segoff) {
+  far_write16(0, uint16_t(n * 4), segoff & 0xFFFF);
+  far_write16(0, uint16_t(n * 4 + 2), segoff >> 16);
+}
+
+BreakHandler break_handler_get() { return core().on_break; }
+void break_handler_set(BreakHandler h) { core().on_break = h; }
+CriticalHandler critical_handler_get() { return core().on_critical; }
+void critical_handler_set(CriticalHandler h) { core().on_critical = h; }
+
+void machine_ctrl_break() {
+  if (core().on_break) {
+    core().on_break();
+    return;
+  }
+  // DOS's own break action: end the program.
+  machine_terminate(0);
+}
+
+void machine_terminate(int code) {
+  if (core().hooks.terminate) core().hooks.terminate(code);
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+void dos_char_out(uint8_t ch) {
+  if (core().hooks.char_out) {
+    core().hooks.char_out(ch);
+    return;
+  }
+  std::fputc(ch, stdout);
+}
+
+uint8_t port_in(uint16_t port) {
+  if ((port >= 0x3B0 && port <= 0x3DF)) return video_port_in(port);
+  return 0xFF;
+}
+
+void port_out(uint16_t port, uint8_t v) {
+  if (port >= 0x3B0 && port <= 0x3DF) {
+    ++core().draw_count;
+    video_port_out(port, v);
+  }
+}
+
+}  // namespace mach

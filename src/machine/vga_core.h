@@ -1,0 +1,62 @@
+// The VGA core: sequencer, graphics controller, CRT controller, attribute
+// controller, 6-bit DAC, miscellaneous output and input status, over video
+// memory stored so that plane p of address a and the packed byte 4a+p are the
+// same cell. Planar access with latches, write modes 0-3, read modes 0-1;
+// chain-4 and packed Super VGA layouts; scanout of graphics modes.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "machine/video.h"
+
+namespace mach {
+
+// How display memory is laid out for scanout and window access.
+enum class VgaLayout : uint8_t {
+  text,        // mode 03h: handled by video.cpp from the B800 buffer
+  planar16,    // EGA/VGA 16-colour modes: 4 planes, 1 bit per pixel per plane
+  packed16,    // single-plane 16-colour Super VGA: 2 pixels per byte (S3 nibble order: high nibble left)
+  chain4_256,  // mode 13h: chain-4, byte per pixel, window shows the first 64 KB
+  packed256,   // Super VGA 256 colours: byte per pixel, banked window
+  direct15, direct16, direct24, direct32,  // hi-colour and true-colour, banked window
+};
+
+struct VgaModeInfo {
+  VgaLayout layout = VgaLayout::text;
+  uint16_t width = 0, height = 0;
+  uint32_t bytes_per_line = 0;  // per plane for planar16
+  bool has_dac = true;          // false on the EGA: palette registers only
+  bool red_first = false;       // 24/32-bit: red byte first in memory
+};
+
+void vga_reset(uint32_t vram_kb, bool ega_only);
+// Programs registers, clears memory as the BIOS does, and records the layout.
+void vga_set_mode(const VgaModeInfo& mode, bool clear_memory);
+const VgaModeInfo& vga_mode();
+
+uint8_t vga_port_in(uint16_t port);
+void vga_port_out(uint16_t port, uint8_t v);
+
+// Window accesses: `offset` is the offset within the 64 KB window (plus
+// 64 KB for the B000 window of chips with two). `bank` selects which 64 KB of
+// video memory the window shows (chip personalities decode it).
+uint8_t vga_window_read(uint32_t offset);
+void vga_window_write(uint32_t offset, uint8_t v);
+void vga_set_bank(uint32_t read_bank, uint32_t write_bank);
+
+// Display start in bytes (CRTC start address plus the chip's high bits).
+void vga_set_start_high(uint32_t high_bits);  // bits above the CRTC's 16
+
+// DAC (6-bit components) and the EGA palette registers of the attribute
+// controller (16 + overscan).
+void vga_dac_set(int index, uint8_t r, uint8_t g, uint8_t b);
+void vga_dac_get(int index, uint8_t& r, uint8_t& g, uint8_t& b);
+void vga_palette_reg_set(int index, uint8_t v);
+uint8_t vga_palette_reg_get(int index);
+
+void vga_scanout(Frame& f);
+std::vector<uint8_t>& vga_memory();  // the raw video memory, vram_kb * 1024 bytes
+
+void vga_save_state(std::vector<uint8_t>& out);
+bool vga_load_state(const uint8_t*& p, const uint8_t* end);
+
+}  // namespace mach

@@ -1,0 +1,54 @@
+// The video adapter: BIOS modes, the colour text buffer, the cursor and the
+// scanout of the visible screen. Text mode 03h is 80 x 25 cells with an
+// 8 x 16 font, drawn 640 x 400.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "machine/machine.h"
+
+namespace mach {
+
+constexpr uint16_t kTextSegment = 0xB800;
+constexpr int kTextCols = 80, kTextRows = 25;
+
+struct CursorState {
+  uint8_t row = 0, col = 0;
+  uint8_t start = 13, end = 14;  // scan lines; bit 5 of start hides the cursor
+};
+
+void video_reset();  // power-on: mode 03h, blank screen
+void int10(Regs& r);  // the video BIOS
+uint8_t video_mode();
+CursorState& video_cursor();
+
+// Display-memory window (linear addresses A0000-AFFFF and B0000-B7FFF).
+uint8_t video_window_read(uint32_t addr);
+void video_window_write(uint32_t addr, uint8_t v);
+
+// I/O ports of the adapter.
+uint8_t video_port_in(uint16_t port);
+void video_port_out(uint16_t port, uint8_t v);
+
+// The visible screen as 8-bit RGB, row-major.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+void video_scanout(Frame& f);
+// The 80 x 25 text screen as 25 lines of UTF-8 (code page 437), trailing
+// blanks kept, each line ending in '\n'.
+std::string video_text_dump();
+
+// The adapter's whole state, for keeping the screen between runs.
+void video_save_state(std::vector<uint8_t>& out);
+bool video_load_state(const std::vector<uint8_t>& in);
+
+// The built-in 8 x 16 code page 437 font: 256 glyphs of 16 bytes, bit 7 left.
+extern const uint8_t kFont8x16[4096];
+// The same characters in 8 x 8 cells: the graphics font behind vector 43h.
+extern const uint8_t kFont8x8[2048];
+// Unicode code point of each code page 437 character (graphic forms of 0-31).
+extern const uint16_t kCp437ToUnicode[256];
+
+}  // namespace mach

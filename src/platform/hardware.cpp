@@ -1,0 +1,92 @@
+// The display hardware operations, keyboard and clock, reaching the machine.
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/machine.h"
+#include "machine/mouse.h"
+#include "machine/video.h"
+#include "platform/platform.h"
+
+namespace {
+mach::Regs to_machine(const BiosRegs& r) {
+  mach::Regs m;
+  m.ax = r.ax;
+  m.bx = r.bx;
+  m.cx = r.cx;
+  m.dx = r.dx;
+  m.si = r.si;
+  m.di = r.di;
+  m.es = r.es;
+  m.buf = r.buffer;
+  return m;
+}
+
+void from_machine(const mach::Regs& m, BiosRegs& r) {
+  r.ax = m.ax;
+  r.bx = m.bx;
+  r.cx = m.cx;
+  r.dx = m.dx;
+  r.si = m.si;
+  r.di = m.di;
+  r.es = m.es;
+  r.carry = m.carry;
+}
+}  // namespace
+
+void video_bios(BiosRegs& r) {
+  mach::Regs m = to_machine(r);
+  mach::int10(m);
+  from_machine(m, r);
+}
+
+void mouse_driver(BiosRegs& r) {
+  mach::Regs m = to_machine(r);
+  mach::MouseHandler handler = nullptr;
+  if (r.ax == 0x0C) handler = reinterpret_cast<mach::MouseHandler>(r.buffer);
+  mach::int33(m, handler);
+  from_machine(m, r);
+}
+
+// INT 7Fh: no adapter interface is installed, and the call answers with
+// carry set as absent hardware does.
+void interface_8514(BiosRegs& r) { r.carry = true; }
+
+uint8_t port_read(uint16_t port) { return mach::port_in(port); }
+void port_write(uint16_t port, uint8_t value) { mach::port_out(port, value); }
+
+void port_write_index(uint16_t port, uint8_t index, uint8_t value) {
+  mach::port_out(port, index);
+  mach::port_out(uint16_t(port + 1), value);
+}
+
+uint8_t port_read_index(uint16_t port, uint8_t index) {
+  mach::port_out(port, index);
+  return mach::port_in(uint16_t(port + 1));
+}
+
+uint8_t far_peek(uint16_t segment, uint16_t offset) { return mach::far_read8(segment, offset); }
+uint16_t far_peek16(uint16_t segment, uint16_t offset) { return mach::far_read16(segment, offset); }
+uint32_t far_peek32(uint16_t segment, uint16_t offset) { return mach::far_read32(segment, offset); }
+void far_poke(uint16_t segment, uint16_t offset, uint8_t value) {
+  mach::far_write8(segment, offset, value);
+}
+void far_copy_in(uint16_t segment, uint16_t offset, const void* source, uint32_t bytes) {
+  mach::far_write_block(segment, offset, source, bytes);
+}
+void far_copy_out(uint16_t segment, uint16_t offset, void* destination, uint32_t bytes) {
+  mach::far_read_block(segment, offset, destination, bytes);
+}
+void far_set(uint16_t segment, uint16_t offset, uint8_t value, uint32_t bytes) {
+  mach::far_fill(segment, offset, value, bytes);
+}
+
+uint8_t bios_char_height() { return mach::far_read8(0x40, 0x85); }
+uint32_t bios_vector(uint8_t n) { return mach::vector_get(n); }
+
+// A single-threaded machine: the mouse handler runs only between operations.
+void disable_interrupts() {}
+void enable_interrupts() {}
+
+bool key_available() { return mach::kbd_available(); }
+uint16_t key_read() { return mach::kbd_read(); }
+int16_t key_unget(uint8_t scan_code) { return mach::kbd_push_back(uint16_t(scan_code << 8)) ? 0 : -1; }
+uint32_t tick_count() { return mach::bios_ticks(); }

@@ -1,0 +1,119 @@
+// The program's heap, DOS memory blocks, files and the working buffers.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <cstring>
+
+#include "core/state.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
+#include "platform/platform.h"
+
+WorkBuffers work_buffers;
+
+namespace {
+// Each heap block carries its size in front, so the budget can be kept.
+struct HeapHeader {
+  uint32_t size;
+  uint32_t pad[3];
+};
+uint32_t heap_used = 0;
+}  // namespace
+
+void* allocate(uint32_t bytes) {
+  if (bytes > kHeapBudget - heap_used) return nullptr;
+  auto* h = static_cast<HeapHeader*>(std::malloc(sizeof(HeapHeader) + bytes));
+  if (!h) return nullptr;
+  h->size = bytes;
+  heap_used += bytes;
+  return h + 1;
+}
+
+void release(void* pointer) {
+  if (!pointer) return;
+  auto* h = static_cast<HeapHeader*>(pointer) - 1;
+  heap_used -= h->size;
+  std::free(h);
+}
+
+uint32_t heap_free() { return kHeapBudget - heap_used; }
+
+uint16_t dos_alloc(uint16_t paragraphs) {
+  const int32_t seg = mach::dos_mem_alloc(paragraphs);
+  return seg < 0 ? 0 : uint16_t(seg);
+}
+
+uint16_t dos_largest_free() { return mach::dos_mem_largest(); }
+
+int16_t dos_free(uint16_t segment) { return mach::dos_mem_free(segment) == 0 ? 0 : -1; }
+
+int16_t open_file(const char* name, int mode) {
+  const int h = mode == 1 ? mach::dos_create(name, 0) : mach::dos_open(name, 0);
+  return h < 0 ? 0 : int16_t(h);
+}
+
+void close_file(int16_t handle) {
+  if (handle > 0) mach::dos_close(handle);
+}
+
+int32_t read_file(int16_t handle, void* buffer, uint16_t bytes) {
+  return mach::dos_read(handle, buffer, bytes);
+}
+
+int32_t write_file(int16_t handle, const void* buffer, uint16_t bytes) {
+  return mach::dos_write(handle, buffer, bytes);
+}
+
+int16_t delete_file(const char* name) { return mach::dos_delete(name) < 0 ? -1 : 0; }
+
+int16_t find_first(const char* pattern, uint8_t attributes, FindData& found) {
+  return mach::dos_find_first(pattern, attributes, found) == 0 ? 0 : -1;
+}
+
+int16_t find_next(FindData& found) { return mach::dos_find_next(found) == 0 ? 0 : -1; }
+
+int16_t current_drive() { return int16_t(mach::dos_get_drive()); }
+
+int16_t current_directory(int drive, char* out, int size) {
+  std::string dir;
+  out[0] = 0;
+  if (mach::dos_get_cwd(drive, dir) != 0) return -1;
+  std::snprintf(out, size_t(size), "%s", dir.c_str());
+  return 0;
+}
+
+// A direct copy by the system's service; success is judged by the caller,
+// which looks for the copy.
+int16_t copy_file(const char* source, const char* destination) {
+  return mach::dos_copy_file(source, destination) < 0 ? -1 : 0;
+}
+
+void release_resources(uint8_t mask) {
+  WorkBuffers& w = work_buffers;
+  if (mask & kReleaseDecode) {
+    release(w.decode);
+    w.decode = nullptr;
+  }
+  if (mask & kReleaseLzw) {
+    release(w.lzw);
+    w.lzw = nullptr;
+  }
+  if (mask & kReleaseAux) {
+    release(w.aux);
+    w.aux = nullptr;
+  }
+  if ((mask & kReleaseFileList) && w.file_list_seg) {
+    dos_free(w.file_list_seg);
+    w.file_list_seg = 0;
+  }
+  if ((mask & kReleaseFile) && w.picture_file) {
+    close_file(w.picture_file);
+    w.picture_file = 0;
+  }
+  if (mask & kReleasePreload) {
+    if (state.video_segment && state.video_segment < kVideoWindow) dos_free(state.video_segment);
+    state.video_segment = 0;
+    if (w.saved_rect_seg) dos_free(w.saved_rect_seg);
+    w.saved_rect_seg = 0;
+  }
+}

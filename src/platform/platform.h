@@ -1,0 +1,137 @@
+// The program's operations on its machine: text screen, standard output,
+// mouse, break and critical-error handlers, memory blocks, files, the
+// release of the big working buffers, and file copying.
+#pragma once
+#include <cstdint>
+
+#include "machine/dos.h"
+
+// ---- Text screen (80 x 25 cells at segment B800) ---------------------------
+void put_text_cells(int row, int column, uint8_t attribute, const char* text);
+void clear_text_screen(uint8_t attribute);
+uint16_t get_cursor();  // row * 256 + column
+void set_cursor(int row, int column);
+void set_cursor_visible(bool on);
+void draw_text(int row, int column, uint8_t colour, const char* text);
+// Graphics-mode text renderer; installed by the display code.
+using GraphicsTextFn = void (*)(int x, int y, uint8_t colour, const char* text);
+void set_graphics_text_renderer(GraphicsTextFn fn);
+int16_t prompt_line(const char* prompt, int row, int max_chars, char* buffer);
+int16_t read_line(char* buffer, uint8_t attribute, int max_chars);
+// The text screens' colour, from the configuration block.
+uint8_t menu_attribute();
+
+// ---- Standard output --------------------------------------------------------
+void print_line(const char* text);
+// Copies the parts one after the other into buffer (capacity `size`,
+// terminated; parts that do not fit are cut). Returns buffer.
+char* join_parts(char* buffer, int size, const char* const* parts, int count);
+template <typename... Parts>
+char* join(char* buffer, int size, Parts... parts) {
+  const char* list[] = {parts...};
+  return join_parts(buffer, size, list, int(sizeof...(Parts)));
+}
+template <typename... Parts>
+void print_joined(Parts... parts) {
+  char line[81];
+  print_line(join(line, sizeof line, parts...));
+}
+
+// ---- Mouse ------------------------------------------------------------------
+struct MouseInfo {
+  int16_t mouse_present;
+  int16_t pointer_shown;
+  int16_t x, y;
+  uint16_t buttons;
+  uint16_t packed;
+};
+extern MouseInfo mouse_info;
+void mouse_reset();
+void mouse_show();
+void mouse_hide();
+uint16_t mouse_state();
+void mouse_set_position();
+void mouse_set_handler();
+void mouse_set_limits(int max_x, int max_y);  // functions 7 and 8
+// The software pointer of the display code: its movement handler, and what
+// hide_pointer and show_pointer do; installed once by the display code.
+using PointerHandlerFn = void (*)(int16_t x, int16_t y);
+using PointerHideFn = void (*)();
+void set_pointer_routines(PointerHandlerFn handler, PointerHideFn hide, PointerHideFn show);
+void hide_pointer();
+void show_pointer();
+
+// ---- Exits and handlers -------------------------------------------------------
+void install_break_handlers();
+[[noreturn]] void exit_program(int code);
+int16_t probe_drive(int drive);
+
+// ---- Memory and files -------------------------------------------------------------
+void* allocate(uint32_t bytes);
+void release(void* pointer);
+uint32_t heap_free();  // bytes left in the 64 KB heap budget
+constexpr uint32_t kHeapBudget = 65536;
+uint16_t dos_alloc(uint16_t paragraphs);  // segment, or 0 (none)
+uint16_t dos_largest_free();
+int16_t dos_free(uint16_t segment);
+int16_t open_file(const char* name, int mode);  // handle, 0 on failure
+void close_file(int16_t handle);
+int32_t read_file(int16_t handle, void* buffer, uint16_t bytes);
+int32_t write_file(int16_t handle, const void* buffer, uint16_t bytes);
+int16_t delete_file(const char* name);
+// Directory search (the DTA of find first/next) and the current directory.
+using FindData = mach::DosFind;
+constexpr uint8_t kAttrHidden = mach::kAttrHidden, kAttrSystem = mach::kAttrSystem,
+                  kAttrDirectory = mach::kAttrDirectory;
+int16_t find_first(const char* pattern, uint8_t attributes, FindData& found);  // 0 or -1
+int16_t find_next(FindData& found);                                            // 0 or -1
+int16_t current_drive();  // 0 = A
+// The current directory of `drive` (0 current, 1 A, ...), without the drive
+// and the leading backslash. 0, or -1 when the drive does not answer.
+int16_t current_directory(int drive, char* out, int size);
+int16_t copy_file(const char* source, const char* destination);
+
+// The big working buffers and what release_resources frees by flag bit.
+struct WorkBuffers {
+  uint8_t* decode;          // 01h
+  uint8_t* lzw;             // 04h
+  uint8_t* aux;             // 08h: the GIF comment text
+  uint16_t file_list_seg;   // 10h: the menu's file list block
+  int16_t picture_file;     // 20h, 40h: the open picture file
+  uint16_t saved_rect_seg;  // 80h with the preload block
+};
+extern WorkBuffers work_buffers;
+constexpr uint8_t kReleaseDecode = 0x01, kReleaseLzw = 0x04, kReleaseAux = 0x08,
+                  kReleaseFileList = 0x10, kReleaseFile = 0x60, kReleasePreload = 0x80;
+void release_resources(uint8_t mask);
+
+// ---- Display hardware ---------------------------------------------------------------
+struct BiosRegs {
+  uint16_t ax, bx, cx, dx, si, di, es;
+  bool carry;
+  void* buffer;  // ES:DI of calls that pass a buffer of the caller's
+};
+void video_bios(BiosRegs& r);       // INT 10h, VESA functions included
+void mouse_driver(BiosRegs& r);     // INT 33h
+void interface_8514(BiosRegs& r);   // INT 7Fh
+uint8_t port_read(uint16_t port);
+void port_write(uint16_t port, uint8_t value);
+void port_write_index(uint16_t port, uint8_t index, uint8_t value);  // index then data
+uint8_t port_read_index(uint16_t port, uint8_t index);
+uint8_t far_peek(uint16_t segment, uint16_t offset);
+uint16_t far_peek16(uint16_t segment, uint16_t offset);
+uint32_t far_peek32(uint16_t segment, uint16_t offset);
+void far_poke(uint16_t segment, uint16_t offset, uint8_t value);
+void far_copy_in(uint16_t segment, uint16_t offset, const void* source, uint32_t bytes);
+void far_copy_out(uint16_t segment, uint16_t offset, void* destination, uint32_t bytes);
+void far_set(uint16_t segment, uint16_t offset, uint8_t value, uint32_t bytes);
+uint8_t bios_char_height();      // 0040:0085
+uint32_t bios_vector(uint8_t n);  // segment << 16 | offset
+void disable_interrupts();
+void enable_interrupts();
+
+// ---- Keyboard and clock -------------------------------------------------------------------
+bool key_available();
+uint16_t key_read();  // scan << 8 | ASCII; waits
+int16_t key_unget(uint8_t scan_code);  // the console's one-key push-back
+uint32_t tick_count();

@@ -1,0 +1,133 @@
+// The text screen, graphics-mode text, one-line input and standard output.
+#include <cstring>
+
+#include "core/state.h"
+#include "machine/machine.h"
+#include "platform/platform.h"
+
+namespace {
+constexpr uint16_t kTextSeg = 0xB800;
+GraphicsTextFn graphics_text = nullptr;
+
+uint16_t cell_offset(int row, int column) { return uint16_t(row * 160 + column * 2); }
+}  // namespace
+
+void put_text_cells(int row, int column, uint8_t attribute, const char* text) {
+  uint16_t off = cell_offset(row, column);
+  for (const char* p = text; *p; ++p, off += 2) {
+    mach::far_write8(kTextSeg, off, uint8_t(*p));
+    mach::far_write8(kTextSeg, uint16_t(off + 1), attribute);
+  }
+}
+
+void clear_text_screen(uint8_t attribute) {
+  set_cursor(0, 0);
+  for (uint16_t off = 0; off < 4000; off += 2) {
+    mach::far_write8(kTextSeg, off, ' ');
+    mach::far_write8(kTextSeg, uint16_t(off + 1), attribute);
+  }
+}
+
+uint16_t get_cursor() {
+  BiosRegs r{};
+  r.ax = 0x0300;
+  video_bios(r);
+  return r.dx;  // DH row, DL column
+}
+
+void set_cursor(int row, int column) {
+  BiosRegs r{};
+  r.ax = 0x0200;
+  r.dx = uint16_t((row & 0xFF) << 8 | (column & 0xFF));
+  video_bios(r);
+}
+
+// Keeps the cursor's scan lines and sets or clears bit 5 of the start line.
+void set_cursor_visible(bool on) {
+  BiosRegs r{};
+  r.ax = 0x0300;
+  video_bios(r);
+  uint16_t shape = r.cx;
+  shape = on ? (shape & ~0x2000) : (shape | 0x2000);
+  r = BiosRegs{};
+  r.ax = 0x0100;
+  r.cx = shape;
+  video_bios(r);
+}
+
+void set_graphics_text_renderer(GraphicsTextFn fn) { graphics_text = fn; }
+
+void draw_text(int row, int column, uint8_t colour, const char* text) {
+  if (!state.graphics_active) {
+    put_text_cells(row, column, colour, text);
+    return;
+  }
+  if (!graphics_text) return;
+  // Text lands on the visible screen, not in the scrolled-off rows.
+  const int16_t kept = state.virtual_rows;
+  state.virtual_rows = state.screen_height;
+  graphics_text(column * 8, row * state.char_height, colour, text);
+  state.virtual_rows = kept;
+}
+
+int16_t read_line(char* buffer, uint8_t attribute, int max_chars) {
+  size_t len = std::strlen(buffer);
+  int typed = 0;
+  for (;;) {
+    const uint16_t key = key_read();
+    const uint8_t ascii = key & 0xFF;
+    const uint16_t cur = get_cursor();
+    const int row = cur >> 8, col = cur & 0xFF;
+    if (ascii == 13) {
+      buffer[len] = 0;
+      return 0;
+    }
+    if (ascii == 27) return 27;
+    if (ascii == 0) continue;  // extended key: read and ignored
+    if (ascii == 8) {
+      if (typed > 0) {
+        --typed;
+        buffer[--len] = 0;
+        draw_text(row, col - 1, attribute, " ");
+        set_cursor(row, col - 1);
+      }
+      continue;
+    }
+    if (typed >= max_chars) continue;
+    const char echo[2] = {char(ascii), 0};
+    draw_text(row, col, attribute, echo);
+    set_cursor(row, col + 1);
+    buffer[len++] = char(ascii);
+    buffer[len] = 0;
+    ++typed;
+  }
+}
+
+int16_t prompt_line(const char* prompt, int row, int max_chars, char* buffer) {
+  uint8_t colour;
+  int at = row;
+  if (state.graphics_active) {
+    colour = state.text_colour;
+    at = state.message_row + row;
+  } else {
+    colour = uint8_t((menu_attribute() & 0x70) + 12);
+  }
+  draw_text(at, 0, colour, prompt);
+  set_cursor(at, int(std::strlen(prompt)));
+  return read_line(buffer, colour, max_chars) == 27 ? -1 : 0;
+}
+
+void print_line(const char* text) {
+  for (const char* p = text; *p; ++p) mach::dos_char_out(uint8_t(*p));
+  mach::dos_char_out('\r');
+  mach::dos_char_out('\n');
+}
+
+char* join_parts(char* buffer, int size, const char* const* parts, int count) {
+  int n = 0;
+  for (int i = 0; i < count && parts[i]; ++i) {
+    for (const char* p = parts[i]; *p && n < size - 1; ++p) buffer[n++] = *p;
+  }
+  buffer[n] = 0;
+  return buffer;
+}

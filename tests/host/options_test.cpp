@@ -1,0 +1,130 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+struct GoodCase {
+  std::vector<std::string> args;
+  std::function<bool(const HostOptions&)> holds;
+  const char* what;
+};
+
+TEST(HostOptions, GoodValuesAreRecorded) {
+  const GoodCase cases[] = {
+      {{"--host=sdl"}, [](const HostOptions& o) { return o.host == FrontKind::sdl; }, "sdl"},
+      {{"--host=tty"}, [](const HostOptions& o) { return o.host == FrontKind::tty; }, "tty"},
+      {{"--host=headless"}, [](const HostOptions& o) { return o.host == FrontKind::headless; }, "headless"},
+      {{}, [](const HostOptions& o) { return o.host == FrontKind::automatic && o.clock == ClockChoice::automatic; },
+       "defaults"},
+      {{"--keys={Esc}", "--keys-file=k.txt", "--keys=x"},
+       [](const HostOptions& o) {
+         return o.keys.size() == 3 && !o.keys[0].from_file && o.keys[0].text == "{Esc}" && o.keys[1].from_file &&
+                o.keys[1].text == "k.txt" && o.keys[2].text == "x";
+       },
+       "keys in order"},
+      {{"--keys="}, [](const HostOptions& o) { return o.keys.size() == 1 && o.keys[0].text.empty(); }, "empty script"},
+      {{"--shot=a.png", "--text=a.txt"},
+       [](const HostOptions& o) { return o.shot_file == "a.png" && o.text_file == "a.txt"; }, "captures"},
+      {{"--clock=real"}, [](const HostOptions& o) { return o.clock == ClockChoice::real; }, "real"},
+      {{"--clock=virtual"}, [](const HostOptions& o) { return o.clock == ClockChoice::virtual_time; }, "virtual"},
+      {{"--adapter=ega"}, [](const HostOptions& o) { return o.machine.adapter == mach::Adapter::ega; }, "ega"},
+      {{"--adapter=none"}, [](const HostOptions& o) { return o.machine.adapter == mach::Adapter::none; }, "none"},
+      {{"--adapter=vga"}, [](const HostOptions& o) { return o.machine.adapter == mach::Adapter::vga; }, "vga"},
+      {{}, [](const HostOptions& o) { return o.machine.chip == "TS4000" && o.machine.vram_kb == 1024; },
+       "chip and vram defaults"},
+      {{"--chip=s3"}, [](const HostOptions& o) { return o.machine.chip == "S3"; }, "chip case-blind"},
+      {{"--chip=TS4000HI"}, [](const HostOptions& o) { return o.machine.chip == "TS4000HI"; }, "TS4000HI"},
+      {{"--vram=512"}, [](const HostOptions& o) { return o.machine.vram_kb == 512; }, "vram"},
+      {{"--vram=4096"}, [](const HostOptions& o) { return o.machine.vram_kb == 4096; }, "vram 4 MB"},
+      {{"--vesa=none"}, [](const HostOptions& o) { return o.machine.vesa == mach::Vesa::none; }, "vesa none"},
+      {{"--vesa=1.0"}, [](const HostOptions& o) { return o.machine.vesa == mach::Vesa::v10; }, "vesa 1.0"},
+      {{"--vesa=1.1"}, [](const HostOptions& o) { return o.machine.vesa == mach::Vesa::v11; }, "vesa 1.1"},
+      {{"--vesa=2.0"}, [](const HostOptions& o) { return o.machine.vesa == mach::Vesa::v20; }, "vesa 2.0"},
+      {{"--8514", "--no-mouse"},
+       [](const HostOptions& o) { return o.machine.has_8514 && !o.machine.has_mouse; }, "flags"},
+      {{"--dos-free=300"}, [](const HostOptions& o) { return o.machine.dos_free_kb == 300; }, "dos-free"},
+      {{"--mount=d:/tmp", "--mount=E:pics"},
+       [](const HostOptions& o) {
+         return o.mounts.size() == 2 && o.mounts[0].letter == 'D' && o.mounts[0].dir == "/tmp" &&
+                o.mounts[1].letter == 'E' && o.mounts[1].dir == "pics";
+       },
+       "mounts"},
+      {{"--state=none"}, [](const HostOptions& o) { return o.state_given && o.state_file.empty(); }, "state none"},
+      {{"--state=/tmp/s"}, [](const HostOptions& o) { return o.state_given && o.state_file == "/tmp/s"; }, "state"},
+      {{"--scale=3"}, [](const HostOptions& o) { return o.scale == 3; }, "scale"},
+      {{"--host=headless", "PIC.GIF", "--shot=x.png"},
+       [](const HostOptions& o) {
+         return o.shot_file.empty() && o.dos_args == std::vector<std::string>{"PIC.GIF", "--shot=x.png"};
+       },
+       "the first DOS argument ends the host options"},
+      {{"--", "--odd", "/R"},
+       [](const HostOptions& o) { return o.dos_args == std::vector<std::string>{"--odd", "/R"}; }, "lone --"},
+      {{"/R", "-x"}, [](const HostOptions& o) { return o.dos_args.size() == 2; }, "single dash is DOS"},
+  };
+  for (const GoodCase& c : cases) {
+    HostOptions o;
+    std::string error;
+    EXPECT_EQ(parse_host_options(c.args, o, error), ParseStatus::ok) << c.what << ": " << error;
+    EXPECT_TRUE(c.holds(o)) << c.what;
+  }
+}
+
+TEST(HostOptions, EveryChipKeyIsAccepted) {
+  for (const char* key : kChipKeys) {
+    HostOptions o;
+    std::string error;
+    ASSERT_EQ(parse_host_options({std::string("--chip=") + key}, o, error), ParseStatus::ok) << key;
+    EXPECT_EQ(o.machine.chip, key);
+  }
+}
+
+TEST(HostOptions, BadOptionsAndValuesAreRefusedWithTheirName) {
+  const std::vector<std::string> bad[] = {
+      {"--host=x11"},     {"--host="},        {"--keys-file="},   {"--clock=fast"},  {"--adapter=cga"},
+      {"--chip=TS5000"},  {"--chip="},        {"--vram=1000"},    {"--vram=0"},      {"--vram=32768"},
+      {"--vram=1k"},      {"--vesa=3.0"},     {"--vesa=1"},       {"--8514=yes"},    {"--no-mouse=1"},
+      {"--dos-free=0"},   {"--dos-free=700"}, {"--dos-free=-5"},  {"--mount=D"},     {"--mount=D:"},
+      {"--mount=A:/tmp"}, {"--mount=1:/tmp"}, {"--mount=DD/tmp"}, {"--state="},      {"--scale=0"},
+      {"--scale=x"},      {"--scale=17"},     {"--frobnicate"},   {"--shot"},        {"--help=me"},
+      {"--host=sdl", "--vram=abc", "PIC.GIF"},
+  };
+  for (const auto& args : bad) {
+    HostOptions o;
+    std::string error;
+    EXPECT_EQ(parse_host_options(args, o, error), ParseStatus::error) << args[0];
+    EXPECT_FALSE(error.empty()) << args[0];
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    // The message names the faulty option.
+    const std::string& faulty = args.size() > 1 ? args[1] : args[0];
+    EXPECT_EQ(error.rfind(faulty.substr(0, faulty.find('=')), 0), 0u) << error;
+  }
+}
+
+TEST(HostOptions, HelpIsAskedForAndListsEveryOption) {
+  HostOptions o;
+  std::string error;
+  EXPECT_EQ(parse_host_options({"--scale=2", "--help"}, o, error), ParseStatus::help);
+  std::string help = host_help_text();
+  for (const char* opt : {"--host=sdl|tty|headless", "--keys=", "--keys-file=", "--shot=", "--text=", "--clock=",
+                          "--adapter=", "--chip=", "--vram=", "--vesa=", "--8514", "--no-mouse", "--dos-free=",
+                          "--mount=", "--state=", "--scale=", "--help", "{Wait S}", "{Click LR X Y}", "{!Esc}"})
+    EXPECT_NE(help.find(opt), std::string::npos) << opt;
+  for (const char* key : kChipKeys) EXPECT_NE(help.find(key), std::string::npos) << key;
+}
+
+TEST(HostOptions, ClockFollowsTheFrontEndUnlessChosen) {
+  EXPECT_TRUE(resolve_virtual_clock(ClockChoice::automatic, FrontKind::headless));
+  EXPECT_FALSE(resolve_virtual_clock(ClockChoice::automatic, FrontKind::sdl));
+  EXPECT_FALSE(resolve_virtual_clock(ClockChoice::automatic, FrontKind::tty));
+  EXPECT_FALSE(resolve_virtual_clock(ClockChoice::real, FrontKind::headless));
+  EXPECT_TRUE(resolve_virtual_clock(ClockChoice::virtual_time, FrontKind::sdl));
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,145 @@
+#include <cstring>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+std::vector<uint8_t> read_host(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+class ResumeTest : public ProgramTest {
+ protected:
+  // A 640 x 480 256-colour picture, 600 x 400, centred.
+  void describe_picture() {
+    ImageDesc& d = *desc;
+    d.screen_height = 480;
+    d.screen_width = 640;
+    d.bytes_per_line = 640;
+    d.shown_width = 600;
+    d.shown_height = 400;
+    d.pixel_bits = 8;
+    d.pixel_bytes = 1;
+    d.mode_kind = 1;
+    d.component_bits = 8;
+    d.bank_step = 1;
+    d.has_dac = 1;
+    d.plane_count = 1;
+    d.memory_units = 16;
+    d.margin_x = 20;
+    d.margin_y = 40;
+    d.virtual_rows = 1638;
+    d.shown_virtual_rows = 400;
+    d.mode_params[0] = 0x2E;
+    state.colour_count = 256;
+    set_text_colour_word(0x0F07);
+    state.mode256_index = 3;
+    state.mode16_index = 1;
+    state.chipset_id = 17;
+    state.bank_count = 5;
+    state.bank_param_a = 1;
+    state.bank_param_b = 0;
+    state.bank_state = 0x1CE;
+    std::strcpy(state.filespec, "C:\\PICS\\SUNSET.GIF");
+  }
+};
+
+TEST_F(ResumeTest, RecordIsWrittenByteForByte) {
+  describe_picture();
+  write_resume_file();
+  const auto bytes = read_host(dir / "PICDATA");
+  ASSERT_EQ(bytes.size(), 102u);
+  const uint8_t expected_head[] = {
+      0xE0, 0x01, 0x80, 0x02, 0x80, 0x02, 0x58, 0x02, 0x90, 0x01,  // heights, widths, bpl
+      8,    1,    1,    8,    0,    1,    1,    1,    16,   0,     // bits .. reserved
+      20,   0,    40,   0,    0x66, 0x06, 0x90, 0x01, 0,    0,     // margins, rows, variant
+      0x2E, 0,    0,    0,    0,    0,    0,    0,                 // mode_params
+      0x00, 0x01, 0x07, 0x0F, 3,    0,    1,    0,                 // colours, text, indices
+      17,   5,    1,    0,    0xCE, 0x01};                         // chip, banks, bank_state
+  ASSERT_EQ(sizeof expected_head, 52u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 52),
+            std::vector<uint8_t>(expected_head, expected_head + 52));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[52])), "C:\\PICS\\SUNSET.GIF");
+}
+
+TEST_F(ResumeTest, ReadDerivesTheProgramState) {
+  describe_picture();
+  write_resume_file();
+  const ImageDesc written = *desc;
+  reset_program_state();
+  static uint8_t scratch[kScratchSize];
+  state.scratch_buffer = scratch;
+  state.opt_y_margin = 1;
+  state.margin_y = 99;  // /Y given with /C keeps the command line's margin
+  EXPECT_EQ(read_resume_file(), 3);
+  EXPECT_EQ(std::memcmp(desc, &written, sizeof written), 0);
+  EXPECT_EQ(state.use_256, 1);
+  EXPECT_EQ(state.colour_count, 256);
+  EXPECT_EQ(state.text_colour, 7);
+  EXPECT_EQ(state.text_background, 0);
+  EXPECT_EQ(state.mode256_index, 3);
+  EXPECT_EQ(state.chipset_id, 17);
+  EXPECT_EQ(state.bank_count, 5);
+  EXPECT_EQ(state.bank_state, 0x1CE);
+  EXPECT_EQ(state.image_width, 600);
+  EXPECT_EQ(state.image_height, 400);
+  EXPECT_EQ(state.screen_width, 640);
+  EXPECT_EQ(state.margin_x, 20);
+  EXPECT_EQ(state.margin_y, 99);
+  EXPECT_EQ(state.char_height, 16);
+  EXPECT_EQ(state.resumed, 1);
+  EXPECT_EQ(state.opt_mode_lock, 1);
+  EXPECT_EQ(state.graphics_active, 1);
+  EXPECT_EQ(state.video_segment, kVideoWindow);
+  EXPECT_EQ(display.selected_bank, 99);
+}
+
+struct KindCase {
+  uint8_t mode_kind;
+  int16_t mode256_index;
+  int16_t use_256;
+  int16_t char_height;
+};
+
+TEST_F(ResumeTest, ColourClassAndCharacterHeightFollowTheRecord) {
+  mach::far_write8(0x40, 0x85, 8);  // the BIOS's character height
+  const KindCase cases[] = {{0, 0, 0, 16}, {1, 0, 1, 8}, {1, 2, 1, 16}, {2, 0, 2, 8}, {4, 5, 4, 16}};
+  for (const KindCase& c : cases) {
+    reset_program_state();
+    static uint8_t scratch[kScratchSize];
+    state.scratch_buffer = scratch;
+    desc->mode_kind = c.mode_kind;
+    state.mode256_index = c.mode256_index;
+    write_resume_file();
+    reset_program_state();
+    state.scratch_buffer = scratch;
+    ASSERT_EQ(read_resume_file(), 3);
+    EXPECT_EQ(state.use_256, c.use_256) << int(c.mode_kind);
+    EXPECT_EQ(state.char_height, c.char_height) << int(c.mode_kind) << " " << c.mode256_index;
+  }
+}
+
+TEST_F(ResumeTest, MissingAndShortFiles) {
+  EXPECT_EQ(read_resume_file(), -1);
+  touch("PICDATA", std::string(101, 'x'));
+  EXPECT_EQ(read_resume_file(), -3);
+}
+
+TEST_F(ResumeTest, ShortWriteLeavesNoFile) {
+  describe_picture();
+  // A disk that is full: every write fails.
+  std::filesystem::create_symlink("/dev/full", dir / "PICDATA");
+  write_resume_file();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "PICDATA")));
+}
+
+TEST_F(ResumeTest, UncreatableFileWritesNothing) {
+  describe_picture();
+  std::filesystem::create_directories(dir / "PICDATA");  // a directory in the way
+  write_resume_file();
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "PICDATA"));
+}
+
+}  // namespace
