@@ -9,7 +9,11 @@
 #include "core/options.h"
 #include "core/results.h"
 #include "core/state.h"
+#include "core/view.h"
+#include "core/viewer.h"
+#include "decode/gif.h"
 #include "display/display.h"
+#include "display/pointer.h"
 #include "platform/platform.h"
 
 const char* const kUsageLines[22] = {
@@ -241,15 +245,20 @@ void set_up_mouse() {
   mouse_set_handler();
   mouse_set_limits(639, 399);  // the text screen, as the text mode describes it
   if (mouse_info.mouse_present) pointer_block = dos_alloc(32);
+  install_pointer_routines(pointer_block);  // the graphics pointer and text cell marking
 }
 
+// The file menu and the slideshow, and saving the resumed screen as PCX,
+// arrive with their own modules; until then they end the run with -7.
 int16_t run(int16_t run_mode) {
   switch (run_mode) {
-    case kRunMenu:
     case kRunSingle:
-    case kRunSlideshow:
-      return kNotSupported;
+      return view_single(state.filespec);
     case kRunResume:
+      if (state.opt_save_pcx) return kNotSupported;
+      return viewer_commands(state.resume_name, state.image_width);
+    case kRunMenu:
+    case kRunSlideshow:
       return kNotSupported;
     default:
       return run_mode;
@@ -276,6 +285,7 @@ int dornel_main(int argc, char** argv) {
   state.scratch_buffer = static_cast<uint8_t*>(allocate(kScratchSize));
   if (!state.scratch_buffer) end_run(kNoMemory, "");
   install_break_handlers();
+  install_gif_text_renderer();
   upper_case_arguments(argc, argv);
   pre_scan(argc, argv);
   detect_adapter();

@@ -1,4 +1,5 @@
 // The resume file "picdata": what a /R run leaves for a later /C, /L or /S run.
+#include <cstdio>
 #include <cstring>
 
 #include "core/state.h"
@@ -77,6 +78,8 @@ void derive_state(const uint8_t* rec) {
   state.trident_quirk = desc->reserved14;
   if (!state.opt_x_margin) state.margin_x = desc->margin_x;
   if (!state.opt_y_margin) state.margin_y = desc->margin_y;
+  std::snprintf(state.resume_name, sizeof state.resume_name, "%.*s", kFilespecField - 1,
+                reinterpret_cast<const char*>(rec + kFilespec));
   state.char_height = 16;
   if (state.use_256 && state.mode256_index == 0) {
     state.char_height = bios_char_height();

@@ -130,6 +130,7 @@ struct ProgramState {
   char spec_name[kPathBuf];
   char spec_dir[kPathBuf];
   char program_dir[kPathBuf];
+  char resume_name[50];  // the picture named in the resume file
   uint8_t* scratch_buffer;
 };
 

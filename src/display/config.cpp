@@ -5,13 +5,6 @@
 #include "core/state.h"
 #include "platform/platform.h"
 
-const char* const kChipsetKeys[kChipsetCount] = {
-    "GENERIC", "AHEADA",   "AHEADB",  "ATIOLD",  "ATINEW", "CIRRUS",  "CHIPSTECH", "EVEREX",
-    "EVBIOS",  "GENOA",    "HEADLAND", "OAK",    "PARADISE", "TRI88BR", "TRI88CS", "TRI89",
-    "TS3000",  "TS4000",   "TS4000HI", "WD90C",  "VIDEO7", "VESA",    "ZYMOS",     "S3",
-    "NCR",     "REALTEK",  "QVISION", "PRIMUS",  "ACUMOS",
-};
-
 namespace {
 // A configured entry: BIOS mode number in AX, window granularity 64 KB,
 // window A positioned on a bank switch.

@@ -39,7 +39,14 @@ static_assert(sizeof(ConfigBlock) == 870, "ConfigBlock is an 870-byte record");
 #pragma pack(pop)
 
 constexpr int kChipsetCount = 29;
-extern const char* const kChipsetKeys[kChipsetCount];
+// The chipset keys in ChipsetId order; the configurator checks keys against
+// the same table.
+inline constexpr const char* kChipsetKeys[kChipsetCount] = {
+    "GENERIC", "AHEADA",   "AHEADB",  "ATIOLD",  "ATINEW", "CIRRUS",  "CHIPSTECH", "EVEREX",
+    "EVBIOS",  "GENOA",    "HEADLAND", "OAK",    "PARADISE", "TRI88BR", "TRI88CS", "TRI89",
+    "TS3000",  "TS4000",   "TS4000HI", "WD90C",  "VIDEO7", "VESA",    "ZYMOS",     "S3",
+    "NCR",     "REALTEK",  "QVISION", "PRIMUS",  "ACUMOS",
+};
 
 // The block in the program's data; the program may change it in memory at
 // start-up (VESA probing) but never on disk.

@@ -3,6 +3,7 @@
 
 #include "core/state.h"
 #include "display/display.h"
+#include "display/vesa_probe.h"
 #include "platform/platform.h"
 
 DisplayState display;
@@ -45,8 +46,11 @@ int16_t detect_adapter() {
   } else if (entry_in_use(config_block.modes_256[0])) {
     state.vga_present = 1;
   }
-  lookup_chipset(config_block.chip_key);
+  const int16_t probed = probe_vesa_modes();
+  if (probed < 0) return probed;  // the configured tables stand
+  lookup_chipset(config_block.chip_key);  // an unknown key leaves chipset_id 0 (GENERIC)
   display.memory_units = config_block.video_memory_64k & 0xFF;
+  state.memory_units = int16_t(display.memory_units);
   if (state.chipset_id == 13) display.odd_bank_window = 1;  // TRI88BR
   if (entry_in_use(config_block.modes_hi[0])) display.hicolour_available = 1;
   return 0;

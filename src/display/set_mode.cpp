@@ -1,9 +1,49 @@
 // Setting the video mode and bringing the display bookkeeping in line.
+#include "core/results.h"
 #include "core/state.h"
 #include "display/display.h"
+#include "display/pointer.h"
 #include "platform/platform.h"
 
 namespace {
+constexpr uint16_t kMode8514 = 8514;  // reg_ax of the 8514/A entries (decimal)
+
+// The 8514/A interface's parameter blocks: a length word (the bytes that
+// follow), then the fields.
+#pragma pack(push, 1)
+struct TaskSizeBlock {
+  uint16_t length;
+  uint16_t bytes;  // set by the interface
+  uint16_t reserved[2];
+};
+struct OpenBlock {
+  uint16_t length;
+  uint8_t flags, mode, result;  // result 0: opened
+};
+struct TaskStateBlock {
+  uint16_t length;
+  uint16_t segment;
+};
+struct CloseBlock {
+  uint16_t length;
+  uint16_t zero;
+};
+#pragma pack(pop)
+static_assert(sizeof(TaskSizeBlock) == 8 && sizeof(OpenBlock) == 5 && sizeof(TaskStateBlock) == 4 &&
+              sizeof(CloseBlock) == 4);
+
+enum AiEntry : int { kAiOpen = 8, kAiQuerySize = 31, kAiClose = 34, kAiInit = 48 };
+
+// Vector 7Fh is null without the interface; with it, AX=0105h answers with
+// carry clear and its entry table in CX:DX (kept by the platform).
+bool interface_present() {
+  if (bios_vector(0x7F) == 0) return false;
+  BiosRegs r{};
+  r.ax = 0x0105;
+  interface_8514(r);
+  return !r.carry;
+}
+
 constexpr uint16_t kSeqIndex = 0x3C4, kGcIndex = 0x3CE, kCrtcIndex = 0x3D4;
 
 void or_register(uint16_t port, uint8_t index, uint8_t bits) {
@@ -53,8 +93,43 @@ void set_graphics_bookkeeping(uint16_t ax) {
 }
 }  // namespace
 
+int16_t open_8514(uint8_t mode) {
+  install_null_handler();  // the adapter shows its own screen: no VGA pointer
+  if (!interface_present()) return kNo8514;
+  TaskSizeBlock size{6, 0, 0, 0};
+  if (call_8514(kAiQuerySize, &size) != 0) return kNo8514;
+  const uint16_t segment = dos_alloc(uint16_t(size.bytes / 16 + 1));
+  if (segment == 0) return kNo8514;
+  OpenBlock open{3, 0, mode, 0xFF};
+  if (call_8514(kAiOpen, &open) != 0 || open.result != 0) {
+    dos_free(segment);
+    return kNo8514;
+  }
+  display.ai_task_segment = segment;
+  TaskStateBlock task{2, segment};
+  call_8514(kAiInit, &task);
+  return 0;
+}
+
+void close_8514() {
+  CloseBlock close{2, 0};
+  call_8514(kAiClose, &close);
+  if (display.ai_task_segment) dos_free(display.ai_task_segment);
+  display.ai_task_segment = 0;
+  display.ai_open = 0;
+  install_pointer_handler();
+}
+
 int16_t set_video_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-  if (ax == 8514) return -8;  // the 8514/A adapter interface is not present
+  if (display.ai_open) close_8514();
+  if (ax == kMode8514) {
+    if (open_8514(uint8_t(bx)) != 0) return kNo8514;
+    const int16_t open = int16_t(bx + 1);
+    state.graphics_active = display.linear_memory = display.ai_open = open;
+    state.char_height = 16;
+    display.text_font = kBuiltinFont;
+    return 0;  // the mouse limits stay: the pointer is not drawn on the 8514/A
+  }
   BiosRegs r{};
   r.ax = ax;
   r.bx = bx;

@@ -73,9 +73,14 @@ class OptionParser {
     }
     if (v.empty()) return fail("empty value");
     if (name_ == "--host") return host(v);
-    if (name_ == "--keys-file") return o_.keys.push_back({true, v}), true;
-    if (name_ == "--shot") return o_.shot_file = v, true;
-    if (name_ == "--text") return o_.text_file = v, true;
+    if (name_ == "--keys-file") {
+      o_.keys.push_back({true, v});
+      return true;
+    }
+    if (name_ == "--shot" || name_ == "--text") {
+      (name_ == "--shot" ? o_.shot_file : o_.text_file) = v;
+      return true;
+    }
     if (name_ == "--clock") return clock(v);
     if (name_ == "--adapter") return adapter(v);
     if (name_ == "--chip") return chip(v);

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <memory>
 
+#include "machine/adapter8514.h"
+#include "machine/chips.h"
 #include "machine/clock.h"
 #include "machine/dos.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
+#include "machine/vesa.h"
 #include "machine/vga_core.h"
 #include "machine/video.h"
 
@@ -31,8 +34,11 @@ Core& core() {
   return c;
 }
 
-// The display window: A0000-AFFFF, and B0000-B7FFF for chips with a second.
-bool in_video_window(uint32_t a) { return a >= 0xA0000 && a < 0xB8000; }
+// The display window: A0000-AFFFF, and B0000-B7FFF for chips with a second;
+// B8000-BFFFF too while the adapter maps 128 KB (otherwise the text buffer).
+bool in_video_window(uint32_t a) {
+  return (a >= 0xA0000 && a < 0xB8000) || (a >= 0xB8000 && a < 0xC0000 && vga_window_128k());
+}
 
 }  // namespace
 
@@ -43,10 +49,14 @@ void machine_init(const MachineConfig& cfg) {
   c.on_break = nullptr;
   c.on_critical = nullptr;
   c.draw_count = 0;
+  machine_far_clear();
   clock_reset(cfg.virtual_clock);
   kbd_reset();
   vga_reset(cfg.vram_kb, cfg.adapter == Adapter::ega);
   video_reset();
+  chips_power_on(cfg.chip, cfg.adapter == Adapter::vga);  // Super VGA chip personality
+  vesa_reset();  // VESA BIOS tables in the video ROM
+  ai_reset();    // 8514/A interface: vector 7Fh
   mouse_reset_driver(cfg.has_mouse);
   dos_reset();
 }
@@ -118,6 +128,13 @@ void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n) {
     std::memcpy(core().ram.get() + base + off, s, n);
     return;
   }
+  // Within the A000 window and the segment: one block write to the adapter.
+  if (uint32_t(off) + n <= 0x10000 && base + off >= 0xA0000 && base + off + n <= 0xB0000) {
+    if (core().config.adapter == Adapter::none) return;
+    core().draw_count += n;
+    vga_window_write_block(base + off - 0xA0000, s, n);
+    return;
+  }
   for (uint32_t i = 0; i < n; ++i) far_write8(seg, uint16_t(off + i), s[i]);
 }
 
@@ -169,16 +186,19 @@ void dos_char_out(uint8_t ch) {
   std::fputc(ch, stdout);
 }
 
+// The Super VGA chip sees every port access: it answers reads of its own
+// registers, and decodes writes after the adapter has taken them.
 uint8_t port_in(uint16_t port) {
+  uint8_t v = 0xFF;
+  if (chips_port_in(port, v)) return v;
   if ((port >= 0x3B0 && port <= 0x3DF)) return video_port_in(port);
   return 0xFF;
 }
 
 void port_out(uint16_t port, uint8_t v) {
-  if (port >= 0x3B0 && port <= 0x3DF) {
-    ++core().draw_count;
-    video_port_out(port, v);
-  }
+  ++core().draw_count;
+  if (port >= 0x3B0 && port <= 0x3DF) video_port_out(port, v);
+  chips_port_out(port, v);
 }
 
 }  // namespace mach

@@ -46,8 +46,9 @@ enum class InputCheck { key_peek, key_read, mouse_read, tick_read };
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {
   void (*input_check)(InputCheck kind) = nullptr;
-  // Ends the process: the host writes its captures, keeps the screen and exits.
-  [[noreturn]] void (*terminate)(int code) = nullptr;
+  // Ends the process: the host writes its captures, keeps the screen and
+  // exits. It does not return.
+  void (*terminate)(int code) = nullptr;
   // One character of DOS character output (standard output).
   void (*char_out)(uint8_t ch) = nullptr;
 };
@@ -111,4 +112,16 @@ void port_out(uint16_t port, uint8_t v);
 // The kept screen: the display's whole state in a file of the host.
 bool machine_save_screen(const std::string& host_file);
 bool machine_load_screen(const std::string& host_file);
+}  // namespace mach
+
+namespace mach {
+// ---- Far calls into BIOS code ------------------------------------------------
+// A program cannot run the machine's BIOS code, so each far entry point a
+// program may call (such as a video BIOS's bank routine) is a native routine
+// registered at its segment:offset (packed as seg << 16 | off).
+using FarRoutine = void (*)(Regs& r);
+void machine_far_register(uint32_t segoff, FarRoutine fn);  // null removes it
+void machine_far_clear();                                    // machine_init does this first
+// Runs the routine at `segoff`; false (nothing done) when none is there.
+bool machine_call_far(uint32_t segoff, Regs& r);
 }  // namespace mach

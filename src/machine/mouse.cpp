@@ -59,6 +59,16 @@ void set_range(int16_t a, int16_t b, int16_t& lo, int16_t& hi) {
   hi = std::max(a, b);
 }
 
+// In text mode the driver's virtual screen is 640 x 200 (8 units a cell);
+// a range beyond it is cut to it, so the pointer stays on the text screen.
+void limit_to_text_screen(MouseState& m) {
+  if (video_mode() != 0x03) return;
+  m.max_x = std::min<int16_t>(m.max_x, 639);
+  m.max_y = std::min<int16_t>(m.max_y, 199);
+  m.min_x = std::min(m.min_x, m.max_x);
+  m.min_y = std::min(m.min_y, m.max_y);
+}
+
 }  // namespace
 
 void mouse_reset_driver(bool installed) {
@@ -98,10 +108,12 @@ void int33(Regs& r, MouseHandler handler) {
       break;
     case 0x0007:
       set_range(int16_t(r.cx), int16_t(r.dx), m.min_x, m.max_x);
+      limit_to_text_screen(m);
       clip_position(m);
       break;
     case 0x0008:
       set_range(int16_t(r.cx), int16_t(r.dx), m.min_y, m.max_y);
+      limit_to_text_screen(m);
       clip_position(m);
       break;
     case 0x000C:

@@ -3,6 +3,7 @@
 // the default palettes. Scanout lives in vga_scanout.cpp, the saved state in
 // vga_state.cpp.
 #include <algorithm>
+#include "machine/chips.h"
 #include "machine/clock.h"
 #include "machine/vga_core.h"
 #include "machine/vga_internal.h"
@@ -259,17 +260,17 @@ Access window_access(const VgaState& s) {
   return (s.seq.memory_mode & 0x08) ? Access::chain4 : Access::planar;
 }
 
-// Splits a window offset into the bank and the offset within it. Offsets
-// 0x10000 and up are the second (B000) window of the chips that have one: it
-// shows bank (write_bank | 1) for reads and writes alike, until a chip
-// personality decodes its own second-window register.
-void split_offset(const VgaState& s, uint32_t offset, bool write, uint32_t& bank, uint32_t& within) {
+// Splits a window offset into the window address its offset 0 shows and the
+// offset within it. Offsets 0x10000 and up are the second (B000) window of the
+// chips that have one: it shows the 64 KB bank (write bank | 1) for reads and
+// writes alike.
+void split_offset(const VgaState& s, uint32_t offset, bool write, uint64_t& base, uint32_t& within) {
   offset &= 0x1FFFF;
   if (offset >= 0x10000) {
-    bank = s.write_bank | 1;
+    base = uint64_t((s.write_base >> 16) | 1) << 16;
     within = offset & 0xFFFF;
   } else {
-    bank = write ? s.write_bank : s.read_bank;
+    base = write ? s.write_base : s.read_base;
     within = offset;
   }
 }
@@ -283,9 +284,10 @@ void split_offset(const VgaState& s, uint32_t offset, bool write, uint32_t& bank
 uint8_t vga_window_read(uint32_t offset) {
   VgaState& s = S();
   if (s.mem.empty()) return 0xFF;  // before vga_reset
-  uint32_t bank = 0, within = 0;
-  split_offset(s, offset, false, bank, within);
-  const uint64_t linear = uint64_t(bank) * 0x10000 + within;
+  uint64_t base = 0;
+  uint32_t within = 0;
+  split_offset(s, offset, false, base, within);
+  const uint64_t linear = base + within;
   switch (window_access(s)) {
     case Access::planar: return planar_read(s, linear);
     case Access::chain4: load_latches(s, linear >> 2); [[fallthrough]];
@@ -299,9 +301,10 @@ uint8_t vga_window_read(uint32_t offset) {
 void vga_window_write(uint32_t offset, uint8_t v) {
   VgaState& s = S();
   if (s.mem.empty()) return;  // before vga_reset
-  uint32_t bank = 0, within = 0;
-  split_offset(s, offset, true, bank, within);
-  const uint64_t linear = uint64_t(bank) * 0x10000 + within;
+  uint64_t base = 0;
+  uint32_t within = 0;
+  split_offset(s, offset, true, base, within);
+  const uint64_t linear = base + within;
   switch (window_access(s)) {
     case Access::planar: planar_write(s, linear, v); return;
     case Access::chain4:
@@ -311,9 +314,41 @@ void vga_window_write(uint32_t offset, uint8_t v) {
   }
 }
 
+// A block of window writes. In the packed layouts the bytes go to memory as
+// they are, so each run that stays within the window and memory is one copy;
+// the other layouts go byte by byte through the write logic.
+void vga_window_write_block(uint32_t offset, const uint8_t* src, uint32_t n) {
+  VgaState& s = S();
+  if (s.mem.empty()) return;  // before vga_reset
+  if (window_access(s) != Access::packed) {
+    for (uint32_t i = 0; i < n; ++i) vga_window_write(offset + i, src[i]);
+    return;
+  }
+  while (n) {
+    uint64_t base = 0;
+    uint32_t within = 0;
+    split_offset(s, offset, true, base, within);
+    const uint32_t at = vga::wrap(s, base + within);
+    const uint32_t piece = uint32_t(std::min<uint64_t>({n, 0x10000u - within, s.mem.size() - at}));
+    std::copy(src, src + piece, s.mem.begin() + at);
+    offset += piece;
+    src += piece;
+    n -= piece;
+  }
+}
+
 void vga_set_bank(uint32_t read_bank, uint32_t write_bank) {
-  S().read_bank = read_bank;
-  S().write_bank = write_bank;
+  vga_set_window_base(read_bank << 16, write_bank << 16);
+}
+
+void vga_set_window_base(uint32_t read_base, uint32_t write_base) {
+  S().read_base = read_base;
+  S().write_base = write_base;
+}
+
+bool vga_window_128k() {
+  const VgaState& s = S();
+  return s.mode.layout != VgaLayout::text && (s.gc.misc & 0x0C) == 0;
 }
 
 void vga_set_start_high(uint32_t high_bits) { S().start_high = high_bits; }
@@ -518,9 +553,10 @@ void vga_set_mode(const VgaModeInfo& mode, bool clear_memory) {
   program_registers(s);
   load_default_palette(s);
   s.latch = {};
-  s.read_bank = s.write_bank = 0;
+  s.read_base = s.write_base = 0;
   s.start_high = 0;
   if (clear_memory) std::fill(s.mem.begin(), s.mem.end(), uint8_t(0));
+  chips_mode_set();  // the Super VGA chip's own registers go back to bank 0 too
 }
 
 const VgaModeInfo& vga_mode() { return S().mode; }

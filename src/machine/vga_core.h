@@ -41,7 +41,16 @@ void vga_port_out(uint16_t port, uint8_t v);
 // video memory the window shows (chip personalities decode it).
 uint8_t vga_window_read(uint32_t offset);
 void vga_window_write(uint32_t offset, uint8_t v);
+// `n` window writes from `offset` on, as vga_window_write would do them one by one.
+void vga_window_write_block(uint32_t offset, const uint8_t* src, uint32_t n);
 void vga_set_bank(uint32_t read_bank, uint32_t write_bank);
+// The same in window addresses, for chips whose window moves in steps finer
+// than 64 KB (bank b is address b * 65536).
+void vga_set_window_base(uint32_t read_base, uint32_t write_base);
+// True when the graphics controller maps 128 KB at A0000h (memory map 00 in
+// a graphics mode): B8000h-BFFFFh then belongs to the second window rather
+// than to the text buffer.
+bool vga_window_128k();
 
 // Display start in bytes (CRTC start address plus the chip's high bits).
 void vga_set_start_high(uint32_t high_bits);  // bits above the CRTC's 16

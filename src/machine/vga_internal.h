@@ -84,7 +84,9 @@ struct VgaState {
   DacRegs dac;
   uint8_t misc_output = 0x67;  // 3C2h write, 3CCh read
   std::array<uint8_t, 4> latch{};
-  uint32_t read_bank = 0, write_bank = 0;
+  // Window addresses (64 KB per bank, or finer for chips with a smaller
+  // granularity) that window offset 0 shows for reads and for writes.
+  uint32_t read_base = 0, write_base = 0;
   uint32_t start_high = 0;     // display start bits above the CRTC's 16
   uint32_t status_reads = 0;   // 3DAh reads: each moves the beam on a little
 };

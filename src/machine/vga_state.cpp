@@ -13,7 +13,7 @@ namespace {
 using vga::VgaState;
 
 constexpr uint8_t kTag[4] = {'V', 'G', 'A', 'S'};
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;  // 2: window bases in addresses, not banks
 constexpr uint16_t kMaxDimension = 4096;  // larger than any mode; bounds the scanout frame
 
 struct Writer {
@@ -144,7 +144,7 @@ void vga_save_state(std::vector<uint8_t>& out) {
   write_mode(w, s.mode);
   write_registers(w, s);
   write_dac(w, s.dac);
-  for (uint32_t v : {s.read_bank, s.write_bank, s.start_high, s.status_reads}) w.u32(v);
+  for (uint32_t v : {s.read_base, s.write_base, s.start_high, s.status_reads}) w.u32(v);
   w.bytes(s.mem.data(), s.mem.size());
 }
 
@@ -164,8 +164,8 @@ bool vga_load_state(const uint8_t*& p, const uint8_t* end) {
   read_mode(r, s.mode);
   read_registers(r, s);
   read_dac(r, s.dac);
-  s.read_bank = r.u32();
-  s.write_bank = r.u32();
+  s.read_base = r.u32();
+  s.write_base = r.u32();
   s.start_high = r.u32();
   s.status_reads = r.u32();
   if (!r.have(cur.mem.size())) return false;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/adapter8514.h"
+#include "machine/chips.h"
 #include "machine/mouse.h"
+#include "machine/vesa.h"
 #include "machine/vga_core.h"
 
 namespace mach {
@@ -57,6 +60,16 @@ constexpr BiosMode kModes[] = {
   {0x10, VgaLayout::planar16,    640, 350,  80,  80, 25, 14, 0x8000,  16,    2, 1, kFont8x14Off, true},
   {0x12, VgaLayout::planar16,    640, 480,  80,  80, 30, 16, 0xA000,  16,    1, 3, kFont8x16Off, false},
   {0x13, VgaLayout::chain4_256,  320, 200, 320,  40, 25,  8, 0xFA00, 256,    1, 0, kFont8x8Off,  false},
+  // Super VGA modes, offered whatever the chip (the configured tables name
+  // these numbers): banked 256 colours and planar 16 colours. The page size
+  // word cannot hold their sizes and is 0; 600 and 768 lines report as 480.
+  {0x2D, VgaLayout::packed256,   640, 350, 640,  80, 25, 14, 0,       256,    1, 1, kFont8x14Off, false},
+  {0x2E, VgaLayout::packed256,   640, 480, 640,  80, 30, 16, 0,       256,    1, 3, kFont8x16Off, false},
+  {0x2F, VgaLayout::packed256,   640, 400, 640,  80, 25, 16, 0,       256,    1, 2, kFont8x16Off, false},
+  {0x30, VgaLayout::packed256,   800, 600, 800, 100, 37, 16, 0,       256,    1, 3, kFont8x16Off, false},
+  {0x38, VgaLayout::packed256,  1024, 768, 1024, 128, 48, 16, 0,      256,    1, 3, kFont8x16Off, false},
+  {0x29, VgaLayout::planar16,    800, 600, 100, 100, 37, 16, 0,        16,    1, 3, kFont8x16Off, false},
+  {0x37, VgaLayout::planar16,   1024, 768, 128, 128, 48, 16, 0,        16,    1, 3, kFont8x16Off, false},
 };
 // clang-format on
 
@@ -204,9 +217,19 @@ void set_cursor_location(uint16_t location) {
 
 // ---- INT 10h functions -------------------------------------------------------
 
+// Bytes of video memory a mode needs: planar modes store four planes.
+uint64_t mode_memory(const BiosMode& m) {
+  switch (m.layout) {
+    case VgaLayout::text: return 0;  // the text buffer at B800h
+    case VgaLayout::planar16: return uint64_t(m.bytes_per_line) * m.height * 4;
+    default: return uint64_t(m.bytes_per_line) * m.height;
+  }
+}
+
 void int10_set_mode(Regs& r) {
   const BiosMode* m = find_mode(r.al() & 0x7F);
   if (!m || (adapter() == Adapter::ega && !m->on_ega)) return;  // absent: nothing changes
+  if (mode_memory(*m) > vga_memory().size()) return;             // does not fit: absent too
   set_mode(*m, !(r.al() & 0x80));
 }
 
@@ -402,6 +425,33 @@ constexpr size_t kStateHeader = 7;  // version, mode, row, column, start, end, C
 
 }  // namespace
 
+// ---- Modes set by the VESA BIOS ------------------------------------------------
+
+namespace {
+void enter_extended(const VgaModeInfo& info) {
+  vs().mode = kExtendedModeByte;
+  uint8_t* b = ram();
+  b[bda::mode] = kExtendedModeByte;
+  put16(b + bda::columns, uint16_t(info.width / 8));
+  put16(b + bda::page_size, 0);
+  put16(b + bda::page_start, 0);
+  std::memset(b + bda::cursor_pos, 0, 16);
+  b[bda::active_page] = 0;
+  put16(b + bda::crtc_port, 0x3D4);
+  b[bda::rows_minus_1] = uint8_t(std::min(info.height / 16, 256) - 1);
+  put16(b + bda::char_height, 16);
+  write_bda_cursor();
+  vector_set(0x43, rom_pointer(kFont8x16Off));
+}
+}  // namespace
+
+void video_enter_extended_mode(const VgaModeInfo& info, bool clear_memory) {
+  vs().cursor.row = vs().cursor.col = 0;
+  vga_set_mode(info, clear_memory);
+  enter_extended(info);
+  machine_note_draw();
+}
+
 void video_reset() {
   vs() = VideoState{};
   if (adapter() != Adapter::none) write_rom();
@@ -413,6 +463,12 @@ void video_reset() {
 
 void int10(Regs& r) {
   if (adapter() == Adapter::none) return;
+  if (chips_int10(r)) return;  // the Super VGA chip's own BIOS functions (chips.cpp)
+  // VESA BIOS Extensions (vesa.cpp): all of AH=4Fh.
+  if (r.ah() == 0x4F) {
+    vesa_int10(r);
+    return;
+  }
   switch (r.ah()) {
     case 0x00: int10_set_mode(r); break;
     case 0x01: int10_cursor_shape(r); break;
@@ -463,6 +519,8 @@ void video_port_out(uint16_t port, uint8_t v) {
 }
 
 void video_scanout(Frame& f) {
+  // An open 8514/A shows its own screen (adapter8514.cpp).
+  if (ai_scanout(f)) return;
   if (adapter() == Adapter::none || vga_mode().layout == VgaLayout::text) {
     scan_text(f);
     return;
@@ -493,9 +551,19 @@ void video_save_state(std::vector<uint8_t>& out) {
 bool video_load_state(const std::vector<uint8_t>& in) {
   if (in.size() < kStateHeader + kTextBytes || in[0] != kStateVersion) return false;
   const BiosMode* mode = find_mode(in[1]);
-  if (!mode) return false;
+  const bool extended = in[1] == kExtendedModeByte;  // a VESA mode: its layout is in the VGA state
+  if (!mode && !extended) return false;
   const uint8_t* p = in.data() + kStateHeader + kTextBytes;
   if (!vga_load_state(p, in.data() + in.size())) return false;
+  if (extended) {
+    VideoState& s = vs();
+    s.cursor = CursorState{in[2], in[3], in[4], in[5]};
+    s.crtc_index = in[6];
+    std::memcpy(ram() + kTextBase, in.data() + kStateHeader, kTextBytes);
+    enter_extended(vga_mode());
+    machine_note_draw();
+    return true;
+  }
   VideoState& s = vs();
   s.cursor = CursorState{in[2], in[3], in[4], in[5]};
   s.crtc_index = in[6];

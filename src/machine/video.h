@@ -40,6 +40,14 @@ void video_scanout(Frame& f);
 // blanks kept, each line ending in '\n'.
 std::string video_text_dump();
 
+// ---- Modes set outside the BIOS mode table (VESA BIOS, vesa.cpp) ----------
+// The BIOS data mode byte while such a mode is on.
+constexpr uint8_t kExtendedModeByte = 0x7F;
+struct VgaModeInfo;
+// Puts the adapter into `info` and the BIOS data (mode byte, columns, rows,
+// character height 16, the 8 x 16 font behind vector 43h) in line with it.
+void video_enter_extended_mode(const VgaModeInfo& info, bool clear_memory);
+
 // The adapter's whole state, for keeping the screen between runs.
 void video_save_state(std::vector<uint8_t>& out);
 bool video_load_state(const std::vector<uint8_t>& in);

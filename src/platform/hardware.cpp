@@ -1,4 +1,5 @@
 // The display hardware operations, keyboard and clock, reaching the machine.
+#include "machine/adapter8514.h"
 #include "machine/clock.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -46,9 +47,31 @@ void mouse_driver(BiosRegs& r) {
   from_machine(m, r);
 }
 
-// INT 7Fh: no adapter interface is installed, and the call answers with
-// carry set as absent hardware does.
-void interface_8514(BiosRegs& r) { r.carry = true; }
+// ---- 8514/A adapter interface --------------------------------------------------------
+namespace {
+uint32_t entry_table_8514 = 0;  // CX:DX of the last successful AX=0105h, segment << 16 | offset
+}
+
+// INT 7Fh. With the vector null (no adapter) nothing answers: carry set.
+void interface_8514(BiosRegs& r) {
+  if (mach::vector_get(0x7F) == 0) {
+    r.carry = true;
+    return;
+  }
+  mach::Regs m = to_machine(r);
+  mach::int7f(m);
+  from_machine(m, r);
+  if (r.ax == 0x0105 && !r.carry) entry_table_8514 = (uint32_t(r.cx) << 16) | r.dx;
+}
+
+int16_t call_8514(int entry, void* block, void* data) {
+  if (entry_table_8514 == 0 || entry < 0 || entry >= mach::kAiEntries) return -1;
+  const uint32_t code = mach::far_read32(uint16_t(entry_table_8514 >> 16),
+                                         uint16_t((entry_table_8514 & 0xFFFF) + entry * 4));
+  const int k = mach::ai_entry_at(code);
+  if (k < 0) return -1;
+  return mach::ai_call(k, block, data) ? 0 : -1;
+}
 
 uint8_t port_read(uint16_t port) { return mach::port_in(port); }
 void port_write(uint16_t port, uint8_t value) { mach::port_out(port, value); }
@@ -80,6 +103,7 @@ void far_set(uint16_t segment, uint16_t offset, uint8_t value, uint32_t bytes) {
 }
 
 uint8_t bios_char_height() { return mach::far_read8(0x40, 0x85); }
+const uint8_t* program_font() { return mach::kFont8x16; }
 uint32_t bios_vector(uint8_t n) { return mach::vector_get(n); }
 
 // A single-threaded machine: the mouse handler runs only between operations.

@@ -64,6 +64,11 @@ int32_t write_file(int16_t handle, const void* buffer, uint16_t bytes) {
   return mach::dos_write(handle, buffer, bytes);
 }
 
+int32_t seek_file(int16_t handle, int32_t offset, int whence) {
+  const int32_t pos = mach::dos_seek(handle, offset, whence);
+  return pos < 0 ? -1 : pos;
+}
+
 int16_t delete_file(const char* name) { return mach::dos_delete(name) < 0 ? -1 : 0; }
 
 int16_t find_first(const char* pattern, uint8_t attributes, FindData& found) {

@@ -23,6 +23,7 @@ uint8_t menu_attribute();
 
 // ---- Standard output --------------------------------------------------------
 void print_line(const char* text);
+void print_char(char ch);  // one character to standard output (7 sounds the bell)
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);
@@ -78,6 +79,8 @@ int16_t open_file(const char* name, int mode);  // handle, 0 on failure
 void close_file(int16_t handle);
 int32_t read_file(int16_t handle, void* buffer, uint16_t bytes);
 int32_t write_file(int16_t handle, const void* buffer, uint16_t bytes);
+// whence 0 from the start, 1 from the current position, 2 from the end.
+int32_t seek_file(int16_t handle, int32_t offset, int whence);  // position or -1
 int16_t delete_file(const char* name);
 // Directory search (the DTA of find first/next) and the current directory.
 using FindData = mach::DosFind;
@@ -126,12 +129,34 @@ void far_copy_in(uint16_t segment, uint16_t offset, const void* source, uint32_t
 void far_copy_out(uint16_t segment, uint16_t offset, void* destination, uint32_t bytes);
 void far_set(uint16_t segment, uint16_t offset, uint8_t value, uint32_t bytes);
 uint8_t bios_char_height();      // 0040:0085
+// The program's built-in 8 x 16 code page 437 font (4096 bytes, bit 7 left).
+const uint8_t* program_font();
 uint32_t bios_vector(uint8_t n);  // segment << 16 | offset
 void disable_interrupts();
 void enable_interrupts();
+
+// ---- 8514/A adapter interface entries ------------------------------------------------
+// Calls entry `entry` of the interface whose entry table the last successful
+// interface_8514 call (AX=0105h) returned in CX:DX, through the far pointer
+// the table holds for it. `block` is the parameter block as the interface
+// lays it out (little-endian; the first word is the number of bytes that
+// follow); the fields an entry returns (entry 31's size, entry 8's return
+// byte) are written into it. `data`, when not null, stands in for the far
+// data pointer of a transfer (entry 24) or palette (entry 19) block, so that
+// rows and records in the program's own buffers need no emulated memory;
+// with null the block's offset and segment are used. 0, or -1 when the
+// interface was not found or the entry does not exist.
+int16_t call_8514(int entry, void* block, void* data = nullptr);
 
 // ---- Keyboard and clock -------------------------------------------------------------------
 bool key_available();
 uint16_t key_read();  // scan << 8 | ASCII; waits
 int16_t key_unget(uint8_t scan_code);  // the console's one-key push-back
 uint32_t tick_count();
+
+// ---- Far calls into the video BIOS ---------------------------------------------------
+// Calls the routine at the far address `segoff` (segment << 16 | offset) with
+// the registers in `r`, as a far CALL would; the bank routine that the EVBIOS
+// video BIOS hands out (AX=7000h, BX=4: ES:DI) takes the bank in DL. With no
+// routine at that address nothing happens and carry is set.
+void call_far(uint32_t segoff, BiosRegs& r);

@@ -75,6 +75,7 @@ int16_t read_line(char* buffer, uint8_t attribute, int max_chars) {
   int typed = 0;
   for (;;) {
     const uint16_t key = key_read();
+    if (key == 0) return 27;  // no key at all: the input has ended, as Escape
     const uint8_t ascii = key & 0xFF;
     const uint16_t cur = get_cursor();
     const int row = cur >> 8, col = cur & 0xFF;
@@ -116,6 +117,8 @@ int16_t prompt_line(const char* prompt, int row, int max_chars, char* buffer) {
   set_cursor(at, int(std::strlen(prompt)));
   return read_line(buffer, colour, max_chars) == 27 ? -1 : 0;
 }
+
+void print_char(char ch) { mach::dos_char_out(uint8_t(ch)); }
 
 void print_line(const char* text) {
   for (const char* p = text; *p; ++p) mach::dos_char_out(uint8_t(*p));

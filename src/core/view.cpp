@@ -1,0 +1,287 @@
+// Turning a file name into a picture on the screen: the decoder of its
+// type, the mode that fits it, the palette, the placement and the rows.
+#include "core/view.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/results.h"
+#include "core/state.h"
+#include "core/viewer.h"
+#include "decode/decoder.h"
+#include "decode/palette_map.h"
+#include "display/display.h"
+#include "display/mode_choice.h"
+#include "display/palette.h"
+#include "display/row_output.h"
+#include "platform/platform.h"
+
+ViewFlags view_flags;
+
+namespace {
+
+// What view_file remembers across its steps.
+struct ViewCall {
+  int16_t stage;
+  int16_t kept_index256, kept_index16;
+  int16_t kept_margin_x, kept_margin_y;
+};
+
+bool sixteen_colour_mode() { return !state.use_256 || display.temp_16_colour; }
+
+void prepare(ViewCall& call) {
+  release_resources(kReleaseDecode | kReleaseLzw | kReleaseAux);
+  desc = &image_desc;
+  row_source = &row_source_record;
+  call.kept_margin_x = state.margin_x;
+  call.kept_margin_y = state.margin_y;
+  if (!state.opt_x_margin) state.margin_x = 0;
+  if (!state.opt_y_margin) state.margin_y = 0;
+  palette_pending = 0;
+  has_palette = 0;
+  picture.planar_picture = 0;
+  picture.mac_header = 0;
+  state.palette_wanted = 1;
+  if (!state.resumed) state.display_pending = 1;
+  restore_256_flag();
+  set_plane_access(0);
+  call.kept_index256 = state.mode256_index;
+  call.kept_index16 = state.mode16_index;
+  view_flags.dac_palette_marked = (state.use_256 || state.mode16_index != 0) ? 1 : 0;
+}
+
+// True-colour Targa and uncompressed TIFF rows need no palette.
+void drop_palette_for_true_colour() {
+  if (row_source->pixel_bytes <= 1) return;
+  if (state.file_type == kTga) state.palette_wanted = 0;
+  if (state.file_type == kTif && row_source->source != 11) state.palette_wanted = 0;
+}
+
+bool uses_lzw() {
+  return state.file_type == kGif || (state.file_type == kTif && row_source->source == 11);
+}
+
+// The decode buffer: the free memory less 5000 bytes, at most 32767.
+int16_t allocate_decode_buffer() {
+  const uint32_t free_bytes = heap_free();
+  if (free_bytes <= 5000) return kNoMemory;
+  uint32_t size = free_bytes - 5000;
+  if (size > kDecodeBufferMax) size = kDecodeBufferMax;
+  work_buffers.decode = static_cast<uint8_t*>(allocate(size));
+  if (!work_buffers.decode) return kNoMemory;
+  reader.read_buffer = work_buffers.decode;
+  reader.read_buffer_size = uint16_t(size);
+  reader.read_pos = work_buffers.decode;
+  reader.read_count = 0;
+  return 0;
+}
+
+int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage) {
+  if (uses_lzw()) {
+    work_buffers.lzw = static_cast<uint8_t*>(allocate(kLzwBufferSize));
+    if (!work_buffers.lzw) return kNoMemory;
+  }
+  choose_mode(mode_no, stage);
+  if (display.packed_16 && picture.planar_picture) return kNotSupported;
+  int16_t result = 0;
+  if (!state.resumed && !view_flags.expand_in_progress) {
+    apply_mode_entry(state.mode_entry);
+    result = map_palette(pic_palette, state.colour_count, has_palette);
+    std::memcpy(dac_palette, pic_palette, sizeof dac_palette);
+  } else {
+    has_palette = 2;
+    result = map_palette(pic_palette, state.colour_count, 2);
+    state.colour_count = result;
+  }
+  return result;
+}
+
+int16_t preload_block() {
+  const uint32_t bytes = uint32_t(uint16_t(state.shown_width)) * uint16_t(state.shown_height) + 16;
+  if (bytes / 16 > dos_largest_free()) return kNoMemory;
+  const uint16_t seg = dos_alloc(uint16_t(bytes / 16));
+  if (!seg) return kNoMemory;
+  state.video_segment = seg;
+  state.decode_to_memory = 1;
+  return 0;
+}
+
+int16_t show_preloaded() {
+  state.decode_to_memory = 0;
+  const int16_t r = set_video_mode(desc->mode_params[0], desc->mode_params[1],
+                                   desc->mode_params[2], desc->mode_params[3]);
+  if (r < 0) return r;
+  if (state.palette_wanted) load_palette();
+  if (!state.slideshow_active && !state.opt_no_name) show_file_name(state.filespec);
+  const int16_t x1 = state.margin_x, y1 = state.margin_y;
+  const int16_t x2 = int16_t(x1 + state.shown_width - 1), y2 = int16_t(y1 + state.shown_height - 1);
+  if (display.ai_open) return restore_rect_8514(state.video_segment, 0, x1, y1, x2, y2);
+  if (desc->plane_count == 4 && !display.packed_16)
+    return restore_rect_planar(state.video_segment, 0, x1, y1, x2, y2);
+  return restore_rect_bytes(state.video_segment, 0, x1, y1, x2, y2, display.packed_16);
+}
+
+// Twice size is refused for pictures wider (or, in 16 colours, taller) than
+// half the screen and while decoding into memory.
+void apply_twice_size() {
+  const bool sixteen = sixteen_colour_mode();
+  if (state.image_width > state.screen_width / 2 ||
+      (sixteen && state.image_height > state.screen_height / 2) || state.decode_to_memory) {
+    state.double_size = 0;
+  }
+  if (state.double_size && state.display_pending) {
+    state.image_width = int16_t(state.image_width * 2);
+    state.shown_width = int16_t(state.shown_width * 2);
+    if (sixteen) state.image_height = int16_t(state.image_height * 2);
+  }
+}
+
+void place_picture() {
+  if (!state.opt_x_margin)
+    state.margin_x = state.image_width < state.screen_width
+                         ? int16_t((state.screen_width - state.image_width) / 2)
+                         : 0;
+  if (!state.opt_y_margin)
+    state.margin_y = state.image_height < state.screen_height
+                         ? int16_t((state.screen_height - state.image_height) / 2)
+                         : 0;
+  if (state.double_size) {
+    state.margin_x = int16_t(state.margin_x / 2);
+    if (sixteen_colour_mode()) state.margin_y = int16_t(state.margin_y / 2);
+  }
+  if (sixteen_colour_mode()) state.margin_x = int16_t(state.margin_x & ~7);
+  desc->margin_x = state.margin_x;
+  desc->margin_y = state.margin_y;
+}
+
+void clean_up(const ViewCall& call, int16_t result) {
+  uint8_t mask = kReleaseDecode | kReleaseLzw | kReleaseFile;
+  if (call.stage == kStageShowPreloaded || result != 0) mask |= kReleaseAux | kReleasePreload;
+  release_resources(mask);
+  if (call.stage != kStagePreload) {
+    state.mode256_index = call.kept_index256;
+    state.mode16_index = call.kept_index16;
+  }
+  if (state.opt_x_margin) state.margin_x = call.kept_margin_x;
+  if (state.opt_y_margin) state.margin_y = call.kept_margin_y;
+  state.display_pending = 0;
+  set_cursor(3, 0);
+  set_plane_access(0);
+}
+
+// Steps 5 to 11: the header, the mode, the stage's own work and the rows.
+// `mode_failed` reports a failed mode set, which skips the clean-up.
+int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
+  const DecodeFn decode = kDecoders[state.file_type];
+  int16_t result = decode(0, 0, 0);
+  if (result < 0) return result;
+  drop_palette_for_true_colour();
+  result = choose_and_prepare_palette(mode_no, call.stage);
+  if (call.stage == kStageHeader || result < 0) return result;
+  if (allocate_decode_buffer() < 0) return kNoMemory;
+  state.video_segment = kVideoWindow;
+  if (call.stage == kStagePreload) {
+    result = preload_block();
+    if (result < 0) return result;
+  } else if (call.stage == kStageUp || call.stage == kStageDown) {
+    if (!step_mode(call.stage == kStageUp)) return 0;
+  }
+  apply_twice_size();
+  if (!view_flags.expand_in_progress) {
+    if (!state.decode_to_memory && !state.resumed) {
+      const int16_t r = set_video_mode(desc->mode_params[0], desc->mode_params[1],
+                                       desc->mode_params[2], desc->mode_params[3]);
+      if (r < 0) {
+        mode_failed = true;
+        return r;
+      }
+    } else {
+      if (state.virtual_rows > state.screen_height) state.virtual_rows = state.screen_height;
+    }
+  }
+  place_picture();
+  result = decode(1, state.video_segment, state.decode_to_memory);
+  set_plane_access(0);
+  return result;
+}
+
+}  // namespace
+
+int16_t view_single(const char* spec) {
+  if (!find_extension(spec)) {
+    const size_t n = std::strlen(state.filespec);
+    std::snprintf(state.filespec + n, kPathBuf - n, ".GIF");
+  }
+  const int16_t result = view_file(state.filespec, kStageShow, 0);
+  if (state.opt_beep) print_char(7);
+  if (state.resumed) {
+    // /L: the descriptor describes the whole screen, for a later /S or /C.
+    state.shown_virtual_rows = state.shown_height = state.virtual_rows = state.image_height =
+        state.screen_height;
+    state.shown_width = state.image_width = state.screen_width;
+    desc->shown_virtual_rows = desc->shown_height = desc->virtual_rows =
+        uint16_t(state.screen_height);
+    desc->shown_width = uint16_t(state.screen_width);
+    state.margin_x = state.margin_y = 0;
+    desc->margin_x = desc->margin_y = 0;
+  }
+  if (state.opt_return || result < 0 || result == kEscape) return result;
+  const int16_t r = viewer_commands(state.filespec, state.image_width);
+  return r > 0 ? 0 : r;
+}
+
+int16_t view_file(const char* name, int16_t stage, int16_t mode_no) {
+  ViewCall call{};
+  call.stage = stage;
+  view_flags.writer_ran = 0;
+  display.current_bank = 0;
+  display.selected_bank = 0;
+  state.decode_to_memory = 0;
+  hide_pointer();
+  int16_t result = 0;
+  if (stage == kStageShowPreloaded) {
+    call.kept_index256 = state.mode256_index;
+    call.kept_index16 = state.mode16_index;
+    call.kept_margin_x = state.margin_x;
+    call.kept_margin_y = state.margin_y;
+    result = show_preloaded();
+  } else {
+    prepare(call);
+    if (name != state.filespec) std::snprintf(state.filespec, kPathBuf, "%s", name);
+    set_file_type(state.filespec);
+    release_resources(kReleaseFile);
+    work_buffers.picture_file = open_file(state.filespec, 0);
+    if (!work_buffers.picture_file) return kCantOpen;
+    bool mode_failed = false;
+    result = decode_file(call, mode_no, mode_failed);
+    if (mode_failed) {
+      // The mode could not be set: return at once, closing the file only.
+      release_resources(kReleaseFile);
+      return result;
+    }
+  }
+  clean_up(call, result);
+  return result;
+}
+
+void begin_display(int16_t to_memory) {
+  if (to_memory) return;
+  std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
+  if (state.palette_wanted) load_palette();
+  if (state.image_width < state.screen_width && state.image_height > state.screen_height)
+    clear_area(uint16_t(state.screen_width), uint16_t(state.image_height), kVideoWindow);
+  if (!state.opt_no_name) show_file_name(base_name(state.filespec));
+}
+
+// Centred on the last text row of the mode; a name wider than the row is cut
+// to the row and starts at column 0.
+void show_file_name(const char* name) {
+  if (state.char_height <= 0) return;
+  const int row = state.screen_height / state.char_height - 1;
+  const int columns = state.screen_width / 8;
+  char shown[kPathBuf];
+  std::snprintf(shown, sizeof shown, "%.*s", columns < kPathBuf - 1 ? columns : kPathBuf - 1, name);
+  int column = (columns - int(std::strlen(shown))) / 2;
+  if (column < 0) column = 0;
+  draw_text(row, column, state.text_colour, shown);
+}

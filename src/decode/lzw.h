@@ -1,0 +1,53 @@
+// The LZW code expander shared by the GIF decoder and LZW-compressed TIFF.
+#pragma once
+#include <cstdint>
+
+// The 16500-byte LZW block the viewing flow allocates (work_buffers.lzw):
+// suffixes, prefix links and the string stack that fills downwards.
+constexpr int kLzwMaxCodes = 4096;
+constexpr int kLzwMaxBits = 12;
+struct LzwTables {
+  uint8_t suffix[kLzwMaxCodes];
+  uint16_t prefix[kLzwMaxCodes];
+  uint8_t stack[kLzwMaxCodes + 2];
+};
+constexpr uint32_t kLzwBlockSize = 16500;
+static_assert(sizeof(LzwTables) <= kLzwBlockSize, "the LZW tables fit their block");
+
+// One image's code stream.
+struct LzwImage {
+  uint16_t width;      // bytes per row in the stream
+  uint16_t height;     // rows
+  int16_t x, y;        // screen position of the first row
+  uint8_t code_size;   // GIF: the stream's minimum code size (TIFF mode uses 8)
+  bool interlaced;     // GIF rows in four passes
+  bool tiff_mode;      // codes most significant bit first, no sub-blocks, early widening
+};
+
+// Takes a finished row: `count` bytes at the start of state.scratch_buffer,
+// for screen row `y`. Returns 0 to go on or 27 to stop the image.
+using LzwRowFn = int16_t (*)(void* context, int16_t x, int16_t y, uint16_t count);
+
+// Expands the code stream that starts at the buffered reader's position into
+// rows of `width` bytes, handed to `row_fn` in the image's row order. Rows
+// wider than the 4096-byte row buffer are cut to 4096 bytes. Result: 0 at the
+// end of the image (the end code, the last row, or the end of the data), 27
+// when `row_fn` stopped it, kBadCode for a bad code or code size, kNoMemory
+// without the LZW block. In GIF mode the image's remaining data sub-blocks are
+// passed over, so the reader is left after the image's terminator.
+int16_t lzw_expand(const LzwImage& image, LzwRowFn row_fn, void* context);
+
+// The expander on the picture being shown: rows go to the display through
+// put_row (translated through remap_table) and the keyboard is polled after
+// each. Width, position and TIFF mode as the arguments say; the height, the
+// interlace flag and the code size come from lzw_picture and the RowSource's
+// code-size byte.
+struct LzwPicture {
+  uint16_t height;
+  bool interlaced;
+  uint16_t visible_count;  // pixels of a row drawn (rows are clipped to the logical screen)
+  uint16_t video_segment;  // handed to put_row unchanged
+  int16_t to_memory;
+};
+extern LzwPicture lzw_picture;
+int16_t expand_lzw(int16_t width, int16_t x, int16_t y, int16_t tiff_mode);
