@@ -23,9 +23,23 @@ namespace {
 std::filesystem::path dir;
 std::vector<uint8_t> scratch(kScratchSize), lzw(kLzwBlockSize), read_buffer(4096);
 
-// A user who presses Enter whenever the decoder waits for a key.
+// A user who presses Enter whenever the decoder waits for a key: at a
+// blocking read, or when it keeps polling an empty keyboard (a wait loop; a
+// decoder draws a row between its polls, so polls with nothing drawn mean
+// waiting).
+int idle_polls = 0;
+uint32_t last_draws = 0;
 void answer_input(mach::InputCheck kind) {
-  if (kind == mach::InputCheck::key_read && mach::kbd_count() == 0) mach::kbd_push(0x1C0D);
+  if (mach::kbd_count() != 0) return;
+  if (mach::machine_draw_count() != last_draws) {
+    last_draws = mach::machine_draw_count();
+    idle_polls = 0;
+  }
+  if (kind == mach::InputCheck::key_peek && ++idle_polls < 50) return;
+  if (kind == mach::InputCheck::key_read || kind == mach::InputCheck::key_peek) {
+    idle_polls = 0;
+    mach::kbd_push(0x1C0D);
+  }
 }
 
 void start_machine() {

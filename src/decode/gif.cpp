@@ -494,8 +494,10 @@ void fill_block() {
   const int bpp = screen_bytes_per_pixel();
   const uint16_t bytes = uint16_t(std::min<int32_t>(int32_t(gif.block_count) * bpp, row_limit()));
   if (bytes == 0) return;
+  // put_row translates the row in place: the first row is translated, the
+  // later ones reuse the translated bytes, so every row gets the same colour.
+  std::memset(state.scratch_buffer, gif.block_fill, bytes);
   for (uint16_t r = 0; r < gif.block_rows; ++r) {
-    std::memset(state.scratch_buffer, gif.block_fill, bytes);
     put_row(gif.video_segment, clamp16(int32_t(gif.block_x) * bpp), clamp16(gif.block_y + int32_t(r)),
             gif.to_memory, int16_t(bytes), r == 0);
   }

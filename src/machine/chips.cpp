@@ -1,5 +1,6 @@
 // The chip key table and the dispatch to the active chip personality.
 #include "machine/chips.h"
+#include "machine/vga_core.h"
 
 #include "machine/chips_internal.h"
 
@@ -57,6 +58,8 @@ void chips_power_on(const std::string& key, bool vga) {
     for (const Personality* p : kPersonalities)
       if (key == p->key) active = p;
   }
+  // The S3 chips keep the left pixel of a packed 16-colour byte in its low nibble.
+  vga_set_packed_low_first(std::string(active->key) == "S3");
   if (active->power_on) active->power_on();
   if (active->mode_set) active->mode_set();
 }

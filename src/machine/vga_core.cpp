@@ -582,3 +582,7 @@ void vga_reset(uint32_t vram_kb, bool ega_only) {
 std::vector<uint8_t>& vga_memory() { return S().mem; }
 
 }  // namespace mach
+
+namespace mach {
+void vga_set_packed_low_first(bool low_first) { vga::state().packed_low_first = low_first; }
+}  // namespace mach

@@ -62,6 +62,10 @@ void vga_dac_get(int index, uint8_t& r, uint8_t& g, uint8_t& b);
 void vga_palette_reg_set(int index, uint8_t v);
 uint8_t vga_palette_reg_get(int index);
 
+// Packed 16-colour memory order of the chip: false, the high nibble of a
+// byte is the left pixel; true (S3), the low nibble is.
+void vga_set_packed_low_first(bool low_first);
+
 void vga_scanout(Frame& f);
 std::vector<uint8_t>& vga_memory();  // the raw video memory, vram_kb * 1024 bytes
 

@@ -89,6 +89,7 @@ struct VgaState {
   uint32_t read_base = 0, write_base = 0;
   uint32_t start_high = 0;     // display start bits above the CRTC's 16
   uint32_t status_reads = 0;   // 3DAh reads: each moves the beam on a little
+  bool packed_low_first = false;  // packed 16 colours: the low nibble is the left pixel
 };
 
 VgaState& state();

@@ -85,14 +85,15 @@ void scan_planar16(const VgaState& s, Frame& f) {
   }
 }
 
-// Two pixels per byte, the high nibble on the left.
+// Two pixels per byte, the high nibble on the left (the low one on S3).
 void scan_packed16(const VgaState& s, Frame& f) {
   const Lut lut = nibble_lut(s);
+  const int left_shift = s.packed_low_first ? 0 : 4;
   for (int y = 0; y < f.height; ++y) {
     const uint64_t line = line_start(s, y);
     for (int x = 0; x < f.width; ++x) {
       const uint8_t b = s.mem[vga::wrap(s, line + x / 2)];
-      put(f, x, y, lut[(x & 1) ? (b & 0x0F) : (b >> 4)]);
+      put(f, x, y, lut[(b >> ((x & 1) ? 4 - left_shift : left_shift)) & 0x0F]);
     }
   }
 }

@@ -704,3 +704,35 @@ TEST(SvgaModes, KeptScreenReloads) {
 
 }  // namespace
 }  // namespace mach
+
+namespace {
+
+// The S3 chips keep the left pixel of a packed 16-colour byte in the low
+// nibble; every other chip in the high one.
+TEST(ChipsPackedNibbles, S3ShowsTheLowNibbleFirst) {
+  for (const char* key : {"S3", "TS4000", "VESA"}) {
+    mach::MachineConfig cfg;
+    cfg.chip = key;
+    mach::machine_init(cfg);
+    mach::VgaModeInfo mode;
+    mode.layout = mach::VgaLayout::packed16;
+    mode.width = 640;
+    mode.height = 480;
+    mode.bytes_per_line = 320;
+    mach::vga_set_mode(mode, true);
+    mach::vga_memory()[0] = 0x12;
+    mach::Frame f;
+    mach::vga_scanout(f);
+    uint8_t r1, g1, b1, r2, g2, b2;
+    mach::vga_dac_get(mach::vga_palette_reg_get(1), r1, g1, b1);
+    mach::vga_dac_get(mach::vga_palette_reg_get(2), r2, g2, b2);
+    const bool s3 = std::string(key) == "S3";
+    const uint8_t left_blue = f.rgb[2], right_blue = f.rgb[5];
+    EXPECT_EQ(left_blue, uint8_t(((s3 ? b2 : b1) << 2) | ((s3 ? b2 : b1) >> 4))) << key;
+    EXPECT_EQ(right_blue, uint8_t(((s3 ? b1 : b2) << 2) | ((s3 ? b1 : b2) >> 4))) << key;
+    EXPECT_NE(f.rgb[0] * 65536 + f.rgb[1] * 256 + f.rgb[2], f.rgb[3] * 65536 + f.rgb[4] * 256 + f.rgb[5])
+        << "colours 1 and 2 must differ for the test to mean anything";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+# The peer GIFs of ../shared/corpus/gif (Pillow's and image-rs's test files,
+# referenced by path): none crashes or hangs; each either shows what an
+# independent decode shows or ends with a clean result. DORNEL draws every
+# image of a file in turn and leaves the last state on the screen, so the
+# expectation is compare.py's composite of that behaviour, not the
+# references' last frame. Prints a table: file, exit status, verdict.
+source "$(dirname "$0")/lib.sh"
+PY=/usr/bin/python3
+COMPARE="$TESTS_DIR/e2e/compare.py"
+CORPUS="${DORNEL_GIF_CORPUS:-$TESTS_DIR/../../shared/corpus/gif}"
+[ -d "$CORPUS" ] || { echo "no corpus at $CORPUS: skipped"; finish; exit 0; }
+
+# Files whose shot must match the composite exactly (within the DAC's precision).
+compared=" background_outside_palette chi comment_after_last_frame comment_after_only_frame
+  decompression_bomb_extents dispose_bgnd_transparency dispose_prev dispose_prev_first_frame
+  duplicate_number_of_loops first_frame_transparency hopper hopper_resized
+  hopper_zero_comment_subblocks multiple_comments no_palette no_palette_with_background
+  no_palette_with_transparency palette_not_needed_for_second_frame second_frame_comment
+  test.colors test_extents test_extents_transparency text_mono transparent_dispose
+  border_touching_layers interlaced issue_1455_undersized large-gif-anim-combine
+  alpha_gif_a sample_1 "
+# Damaged on purpose (sub-blocks past the end, zero width): a clean result.
+damaged=" decompression_bomb zero_width issue_2811 "
+
+printf '%-40s %6s  %s\n' FILE STATUS RESULT
+for f in "$CORPUS"/pillow/*.gif "$CORPUS"/image-rs/*/*.gif; do
+  name="$(basename "$f" .gif)"
+  cp "$f" x.gif
+  rm -f x.png
+  set +e
+  timeout 30 "$DORNEX" --host=headless --state=none --keys='{Wait 60}{Shot x.png}{Esc}' x.gif /Z >/dev/null 2>&1
+  st=$?
+  set -e
+  verdict=shown
+  if [ "$st" -ge 124 ]; then
+    verdict="CRASH OR HANG"
+    fail "$name: exit status $st"
+  elif [[ "$damaged" == *" $name "* ]]; then
+    verdict=damaged
+  elif [ "$st" -ne 0 ]; then
+    fail "$name: exit status $st"
+  elif [ ! -s x.png ]; then
+    fail "$name: no screenshot at the viewer's wait"
+  elif [[ "$compared" == *" $name "* ]]; then
+    if out="$($PY "$COMPARE" check x.png x.gif 2>&1)"; then verdict=compared; else
+      verdict="DIFFERS: $out"; fail "$name: $out"; fi
+  fi
+  printf '%-40s %6s  %s\n' "$name" "$st" "$verdict"
+done
+
+finish
