@@ -118,6 +118,7 @@ void name_box(const Viewer& v) {
 }
 
 void restore_palette() {
+  palette_pending = 1;
   if (state.use_256) {
     std::memcpy(dac_palette, saved_palette, sizeof dac_palette);
   } else {
@@ -170,6 +171,7 @@ void black_and_white() {
     dac_palette[j * 3] = dac_palette[j * 3 + 1] = dac_palette[j * 3 + 2] = uint8_t(levels[j] * 4);
   }
   state.colour_count = 64;
+  palette_pending = 1;
   load_palette();
   for (int y = 0; y < state.shown_virtual_rows; ++y) {
     read_back_row(state.margin_x, int16_t(state.margin_y + y), state.shown_width,
@@ -288,6 +290,9 @@ Step run_command(Viewer& v, int16_t key, uint8_t scan, int16_t& out) {
     if (scan == kScanAltX) delete_command(v);
     if (scan >= kScanF1 && scan <= kScanF10) {
       hide_pointer();
+      // The palette commands load the tables they change even when no
+      // decoder raised palette_pending (a screen resumed with /C).
+      palette_pending = 1;
       adjust_palette(scan);
       show_pointer();
     }

@@ -200,5 +200,6 @@ int16_t poll_key(int16_t kind) {
       }
     }
     if (kind == kPollCheck) return 0;
+    wait_idle();
   }
 }

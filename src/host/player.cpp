@@ -15,15 +15,23 @@ bool ScriptPlayer::finished() const {
   return next_ >= events_.size() && !release_pending_ && port_.now_ms() >= gate_ms_;
 }
 
-// Waiting means: a blocking key read or a tick read (a timed wait) with no key
-// queued, or a key or mouse poll that finds nothing while nothing has been
-// drawn since the previous such check (a program spinning on its checks; a
-// decoder that checks between rows draws in between).
+// Waiting means: a blocking key read, a tick read (a timed wait) or the
+// program's own word that it waits (idle), with no key queued; or, for loops
+// that say nothing, a long run of key or mouse polls that find nothing while
+// nothing is drawn (a decoder checks between rows and draws in between).
 bool ScriptPlayer::classify(InputCheck kind) {
   empty_check_ = port_.keys_waiting() == 0;
-  if (!empty_check_) return false;
-  if (kind == InputCheck::key_read || kind == InputCheck::tick_read) return true;
-  return have_reference_ && port_.draw_count() == reference_draws_;
+  if (!empty_check_) {
+    spin_checks_ = 0;
+    return false;
+  }
+  if (kind == InputCheck::key_read || kind == InputCheck::tick_read || kind == InputCheck::idle)
+    return true;
+  if (!have_reference_ || port_.draw_count() != reference_draws_) {
+    spin_checks_ = 0;
+    return false;
+  }
+  return ++spin_checks_ >= kSpinChecks;
 }
 
 void ScriptPlayer::end_check() {
@@ -122,6 +130,7 @@ CheckResult ScriptPlayer::after_script(InputCheck kind, uint64_t now) {
   }
   switch (kind) {
     case InputCheck::key_read:
+    case InputCheck::idle:
       return CheckResult::ran_out;
     case InputCheck::tick_read:
       idle_checks_ = 0;

@@ -39,6 +39,10 @@ enum class CheckResult {
 
 // How long a run may go on without input once its script is over.
 constexpr int kIdleChecksLimit = 1000;          // waiting checks in a row
+// Polls without drawing before a program that does not say it waits counts
+// as waiting: a decoder checks once a row, and a row may draw nothing (all
+// transparent), so one such poll proves nothing.
+constexpr int kSpinChecks = 200;
 constexpr uint64_t kIdleTickLimitMs = 120000;   // machine time at tick reads
 
 class ScriptPlayer {
@@ -72,6 +76,7 @@ class ScriptPlayer {
   bool empty_check_ = false;     // this check found no key queued
   bool have_reference_ = false;
   uint32_t reference_draws_ = 0; // draw count at the end of the last empty check
+  int spin_checks_ = 0;           // empty polls in a row with nothing drawn
   int idle_checks_ = 0;
   bool idle_since_set_ = false;
   uint64_t idle_since_ms_ = 0;

@@ -40,8 +40,9 @@ struct MachineConfig {
 };
 
 // The places where the program checks for input. Each one lets the host pump
-// its events, present the screen and deliver scripted input.
-enum class InputCheck { key_peek, key_read, mouse_read, tick_read };
+// its events, present the screen and deliver scripted input. `idle` is the
+// program saying that it waits for input and will check again.
+enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {

@@ -20,6 +20,7 @@ Subcommands (exit status 0 when the check holds, 1 when it fails):
   check SHOT GIF [options]   the picture's rectangle of SHOT against GIF
   expect GIF OUT.png         write the expected picture (for looking at)
   info GIF                   one line: images, local maps, flags
+  at SHOT GIF X Y [--tol N]  GIF's picture at X,Y of SHOT
   same A.png B.png           the two screenshots are identical
   differ A.png B.png         the two screenshots differ
   size SHOT W H              SHOT is W x H
@@ -336,6 +337,33 @@ def check(args):
     return 0
 
 
+def check_at(args):
+    """at SHOT GIF X Y [--tol N]: the picture of GIF shown with its top-left
+    corner at X,Y of SHOT (an overlay, or margins given by /X and /Y)."""
+    shot = Image.open(args[0]).convert("RGB")
+    expected = expected_picture(args[1])[0]
+    x0, y0 = int(args[2]), int(args[3])
+    tol = int(args[5]) if len(args) > 5 and args[4] == "--tol" else 4
+    w = min(expected.width, shot.width - x0)
+    h = min(expected.height, shot.height - y0)
+    sp, ep = shot.load(), expected.load()
+    bad, where = 0, None
+    for y in range(h):
+        for x in range(w):
+            g = sp[x0 + x, y0 + y]
+            e = tuple(widen(c) for c in ep[x, y])
+            if max(abs(a - b) for a, b in zip(g, e)) > tol:
+                bad += 1
+                where = where or (x, y, g, e)
+    if bad:
+        x, y, g, e = where
+        print("%d pixels differ (rect %d,%d %dx%d); first at %d,%d: shown %s, expected %s"
+              % (bad, x0, y0, w, h, x, y, g, e))
+        return 1
+    print("ok: rect %d,%d %dx%d" % (x0, y0, w, h))
+    return 0
+
+
 # ---- Hand-built files: what tools rarely write ----------------------------------
 
 def lzw_codes(pixels, code_size, clear_when_full=True):
@@ -474,6 +502,8 @@ def main(argv):
     cmd, args = argv[1], argv[2:]
     if cmd == "check":
         return check(args)
+    if cmd == "at":
+        return check_at(args)
     if cmd == "make":
         make(args[0], args[1])
         return 0

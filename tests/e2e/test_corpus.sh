@@ -18,7 +18,7 @@ compared=" background_outside_palette chi comment_after_last_frame comment_after
   no_palette_with_transparency palette_not_needed_for_second_frame second_frame_comment
   test.colors test_extents test_extents_transparency text_mono transparent_dispose
   border_touching_layers interlaced issue_1455_undersized large-gif-anim-combine
-  alpha_gif_a sample_1 "
+  alpha_gif_a sample_1 comment_after_only_frame different_transparency dispose_none_load_end hopper_resized iss634 no_palette_with_background second_frame_comment transparent any-disposal oob issue_1455_oversized "
 # Damaged on purpose (sub-blocks past the end, zero width): a clean result.
 damaged=" decompression_bomb zero_width issue_2811 "
 

@@ -113,9 +113,32 @@ TEST_F(PlayerTest, PollsBetweenDrawingGetNothingButUrgentEvents) {
 TEST_F(PlayerTest, APollingLoopThatDrawsNothingIsWaiting) {
   load("q");
   port_.draws = 7;
+  // A decoder's check after a row that drew nothing (all transparent) is no
+  // wait; only a long run of such polls is.
   EXPECT_EQ(check(InputCheck::key_peek), CheckResult::idle);  // no earlier empty check to compare
-  EXPECT_EQ(check(InputCheck::mouse_read), CheckResult::delivered);
+  int polls = 0;
+  CheckResult r = CheckResult::idle;
+  while (r == CheckResult::idle && polls < 5000) {
+    r = check(polls % 2 ? InputCheck::mouse_read : InputCheck::key_peek);
+    ++polls;
+  }
+  EXPECT_EQ(r, CheckResult::delivered);
+  EXPECT_EQ(polls, kSpinChecks);
   EXPECT_EQ(port_.read_key(), 0x1071);
+}
+
+TEST_F(PlayerTest, AProgramSayingItWaitsIsWaitingAtOnce) {
+  load("q");
+  EXPECT_EQ(check(InputCheck::idle), CheckResult::delivered);
+  EXPECT_EQ(port_.read_key(), 0x1071);
+}
+
+TEST_F(PlayerTest, DrawingBetweenPollsStartsTheCountAgain) {
+  load("q");
+  for (int i = 0; i < 3 * kSpinChecks; ++i) {
+    if (i % (kSpinChecks / 2) == 0) ++port_.draws;  // a row drawn now and then
+    ASSERT_EQ(check(InputCheck::key_peek), CheckResult::idle) << i;
+  }
 }
 
 TEST_F(PlayerTest, MouseHandlerDrawingWithinACheckDoesNotCountAsDrawing) {
@@ -126,7 +149,14 @@ TEST_F(PlayerTest, MouseHandlerDrawingWithinACheckDoesNotCountAsDrawing) {
   EXPECT_EQ(player_->check(InputCheck::key_peek), CheckResult::idle);
   port_.draws = 15;
   player_->end_check();
-  EXPECT_EQ(check(InputCheck::key_peek), CheckResult::delivered);
+  int polls = 0;
+  CheckResult r = CheckResult::idle;
+  while (r == CheckResult::idle && polls < 5000) {
+    r = check(InputCheck::key_peek);
+    ++polls;
+  }
+  EXPECT_EQ(r, CheckResult::delivered);
+  EXPECT_EQ(polls, kSpinChecks);
 }
 
 TEST_F(PlayerTest, WaitAdvancesTheVirtualClockAtABlockingRead) {
@@ -207,7 +237,9 @@ TEST_F(PlayerTest, AnEndlessPollingLoopRunsOutAfterTheLimit) {
     ++checks;
   }
   EXPECT_EQ(r, CheckResult::ran_out);
-  EXPECT_EQ(checks, kIdleChecksLimit + 1);  // the first check has nothing to compare with
+  // The first check has nothing to compare with; then kSpinChecks polls make
+  // it a wait, and the limit counts from there.
+  EXPECT_EQ(checks, kSpinChecks + kIdleChecksLimit);
 }
 
 TEST_F(PlayerTest, ATimedWaitRunsOutAfterTwoMinutesWithoutScript) {
