@@ -234,6 +234,7 @@ int16_t cycle_colours(int16_t seconds, int16_t speed) {
       load_palette_registers(ega_palette);
     }
     ++k;
+    wait_idle();  // the animation runs until the user presses a key
     if (!key_available()) continue;
     const uint16_t key = key_read();
     const uint8_t ascii = key & 0xFF, scan = key >> 8;
