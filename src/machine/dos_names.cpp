@@ -33,11 +33,12 @@ void alias_parts(const std::string& host, std::string& base, std::string& ext) {
   size_t dot = s.rfind('.');
   base = legal_prefix(dot == std::string::npos ? s : s.substr(0, dot), kAliasBaseLen);
   ext = dot == std::string::npos ? "" : legal_prefix(s.substr(dot + 1), kExtLen);
-  if (base.empty()) base = "_";
+  if (base.empty()) base.assign(1, '_');
 }
 
 std::string make_alias(const std::string& base, const std::string& ext, int n) {
-  std::string tail = "~" + std::to_string(n);
+  std::string tail = std::to_string(n);
+  tail.insert(tail.begin(), '~');
   std::string name = base.substr(0, kBaseLen - std::min(kBaseLen - 1, tail.size())) + tail;
   return ext.empty() ? name : name + "." + ext;
 }
