@@ -167,7 +167,9 @@ class Screen:
     def merge_local(self, local):
         """The display colour of each entry of a local map."""
         self.local_maps += 1
-        room = min(256, len(local))
+        # A local map may add colours until the display palette is full (256
+        # entries), not only up to its own size.
+        room = 256
         colours = []
         for rgb in local:
             best = min(range(len(self.dac)), key=lambda i: distance(self.dac[i], rgb))
@@ -211,10 +213,11 @@ class Screen:
         elif block.get("disposal") == 2:
             # The fill is drawn like the image's rows: the background index
             # goes through the image's colour translation, and it is left
-            # undrawn when that gives the transparent colour.
+            # undrawn when it is the transparent index (indices are compared,
+            # not colours: two entries may hold the same colour).
             index = self.gif["background"] if block["kind"] == "image" else block["bg"]
             transparent = block.get("transparent")
-            if transparent is None or self.colour(index) != self.colour(transparent):
+            if transparent is None or index != transparent:
                 self.fill(block, self.colour(index))
 
     def colour(self, index):

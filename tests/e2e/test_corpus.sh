@@ -18,10 +18,18 @@ compared=" background_outside_palette chi comment_after_last_frame comment_after
   no_palette_with_transparency palette_not_needed_for_second_frame second_frame_comment
   test.colors test_extents test_extents_transparency text_mono transparent_dispose
   border_touching_layers interlaced issue_1455_undersized large-gif-anim-combine
-  alpha_gif_a sample_1 comment_after_only_frame different_transparency dispose_none_load_end hopper_resized iss634 no_palette_with_background second_frame_comment transparent any-disposal oob issue_1455_oversized "
+  alpha_gif_a sample_1 comment_after_only_frame different_transparency dispose_none_load_end hopper_resized iss634 no_palette_with_background second_frame_comment transparent any-disposal oob issue_1455_oversized dispose_bgnd dispose_bgnd_rgba dispose_none duplicate_frame mixed-disposal large-gif-anim-full-frame-replace "
+# Files without a global colour table whose later images use the display's
+# default palette (no colours of their own, or a local map merged into that
+# default palette by nearest colour): the composite does not model DORNEL's
+# default palette, so these are checked for being shown, not compared:
+# missing_background, no_palette_after_rgb, no_palette_with_transparency_after_rgb.
 # Damaged on purpose (sub-blocks past the end, zero width): a clean result.
 damaged=" decompression_bomb zero_width issue_2811 "
 
+# One space between names, so that every name matches " name ".
+compared=" $(echo $compared) "
+damaged=" $(echo $damaged) "
 printf '%-40s %6s  %s\n' FILE STATUS RESULT
 for f in "$CORPUS"/pillow/*.gif "$CORPUS"/image-rs/*/*.gif; do
   name="$(basename "$f" .gif)"
