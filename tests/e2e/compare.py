@@ -58,7 +58,8 @@ def parse_gif(data):
             raise GifError("short colour map")
         pos += 3 * count
     gif = {"width": width, "height": height, "background": background,
-           "palette": palette, "gif89": gif89, "blocks": [], "user_input": False}
+           "palette": palette, "gif89": gif89, "blocks": [], "user_input": False,
+           "colour_count": 2 << (flags & 7)}
     control = {}
 
     def sub_blocks(pos):
@@ -148,12 +149,23 @@ def distance(a, b):
     return sum((x - y) ** 2 for x, y in zip(a, b))
 
 
+def default_palette(count):
+    """DORNEL's palette for a GIF without a global colour map: black and
+    white for 2 colours, else the first `count` entries (at most 216) of a
+    6 x 6 x 6 colour cube of levels 21, 63, ..., 231, red slowest."""
+    if count == 2:
+        return [(0, 0, 0), (255, 255, 255)]
+    cube = [(42 * r + 21, 42 * g + 21, 42 * b + 21)
+            for r in range(6) for g in range(6) for b in range(6)]
+    return cube[:count]
+
+
 class Screen:
     """The logical screen as DORNEL leaves it, in RGB (8-bit components)."""
 
     def __init__(self, gif):
         self.gif = gif
-        palette = gif["palette"] or [(0, 0, 0), (255, 255, 255)]
+        palette = gif["palette"] or default_palette(gif["colour_count"])
         self.palette = palette
         bg = gif["background"]
         self.background = palette[bg] if bg < len(palette) else palette[0]
@@ -161,23 +173,26 @@ class Screen:
         self.w, self.h = gif["width"], gif["height"]
         self.pixels = [[self.background] * self.w for _ in range(self.h)]
         self.local_maps = 0
-        self.colours = self.palette
+        # Display entry of each picture index: the 256-colour modes compare
+        # the transparent index after this translation, so two indices that
+        # land on one entry are both left undrawn.
+        self.entries = list(range(len(self.palette)))
         self.text_cells = {}
 
     def merge_local(self, local):
-        """The display colour of each entry of a local map."""
+        """The display entry of each entry of a local map."""
         self.local_maps += 1
         # A local map may add colours until the display palette is full (256
         # entries), not only up to its own size.
         room = 256
-        colours = []
+        entries = []
         for rgb in local:
             best = min(range(len(self.dac)), key=lambda i: distance(self.dac[i], rgb))
             if distance(self.dac[best], rgb) >= 300 and len(self.dac) < room:
                 self.dac.append(rgb)
                 best = len(self.dac) - 1
-            colours.append(self.dac[best])
-        return colours
+            entries.append(best)
+        return entries
 
     def fill(self, block, colour):
         for y in range(block["top"], min(self.h, block["top"] + block["height"])):
@@ -189,8 +204,8 @@ class Screen:
         if block.get("disposal") == 3:
             saved = [row[:] for row in self.pixels]
         if block["kind"] == "image":
-            self.colours = (self.merge_local(block["local"]) if block["local"]
-                            else self.palette)
+            self.entries = (self.merge_local(block["local"]) if block["local"]
+                            else list(range(len(self.palette))))
             rows = frame_indices(block)
             transparent = block.get("transparent")
             for dy, row in enumerate(rows):
@@ -199,7 +214,7 @@ class Screen:
                     break
                 for dx, index in enumerate(row):
                     x = block["left"] + dx
-                    if x >= self.w or index == transparent:
+                    if x >= self.w or self.same_entry(index, transparent):
                         continue
                     self.pixels[y][x] = self.colour(index)
         if block["kind"] == "text":
@@ -217,11 +232,22 @@ class Screen:
             # not colours: two entries may hold the same colour).
             index = self.gif["background"] if block["kind"] == "image" else block["bg"]
             transparent = block.get("transparent")
-            if transparent is None or index != transparent:
+            if not self.same_entry(index, transparent):
                 self.fill(block, self.colour(index))
 
+    def entry(self, index):
+        return self.entries[index] if index < len(self.entries) else None
+
+    def same_entry(self, index, transparent):
+        if transparent is None:
+            return False
+        if index == transparent:
+            return True
+        return self.entry(index) is not None and self.entry(index) == self.entry(transparent)
+
     def colour(self, index):
-        return self.colours[index] if index < len(self.colours) else (0, 0, 0)
+        e = self.entry(index)
+        return self.dac[e] if e is not None else (0, 0, 0)
 
     def image(self):
         im = Image.new("RGB", (self.w, self.h))

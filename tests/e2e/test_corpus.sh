@@ -18,12 +18,17 @@ compared=" background_outside_palette chi comment_after_last_frame comment_after
   no_palette_with_transparency palette_not_needed_for_second_frame second_frame_comment
   test.colors test_extents test_extents_transparency text_mono transparent_dispose
   border_touching_layers interlaced issue_1455_undersized large-gif-anim-combine
-  alpha_gif_a sample_1 comment_after_only_frame different_transparency dispose_none_load_end hopper_resized iss634 no_palette_with_background second_frame_comment transparent any-disposal oob issue_1455_oversized dispose_bgnd dispose_bgnd_rgba dispose_none duplicate_frame mixed-disposal large-gif-anim-full-frame-replace "
-# Files without a global colour table whose later images use the display's
-# default palette (no colours of their own, or a local map merged into that
-# default palette by nearest colour): the composite does not model DORNEL's
-# default palette, so these are checked for being shown, not compared:
-# missing_background, no_palette_after_rgb, no_palette_with_transparency_after_rgb.
+  alpha_gif_a sample_1 comment_after_only_frame different_transparency dispose_none_load_end hopper_resized iss634 no_palette_with_background second_frame_comment transparent any-disposal oob issue_1455_oversized dispose_bgnd dispose_bgnd_rgba dispose_none duplicate_frame mixed-disposal large-gif-anim-full-frame-replace missing_background no_palette_after_rgb no_palette_with_transparency_after_rgb "
+# Where DORNEL's described behaviour differs from the references, the
+# composite follows the behaviour: a GIF without a global colour table gets a
+# 6 x 6 x 6 colour cube (missing_background, no_palette_after_rgb); local maps
+# are merged into the display palette by nearest colour once it is full, and
+# the transparent index is compared after that translation, so a colour that
+# lands on the transparent one's entry is left undrawn too
+# (no_palette_with_transparency_after_rgb: black pixels of the second image
+# show the first image, where the references show black); disposal 2 fills
+# after the last image as well (large-gif-anim-full-frame-replace ends on the
+# background colour, where the references end on the last frame).
 # Damaged on purpose (sub-blocks past the end, zero width): a clean result.
 damaged=" decompression_bomb zero_width issue_2811 "
 
