@@ -518,6 +518,12 @@ def make(kind, path):
         header = struct.pack("<HHHHBBBB", 16, 20, 64, 32, 16, 16, 15, 1)
         text = b"!\x01\x0c" + header + sub_blocks(b"HIYO", 2)
         data = screen(w, h, palette16) + image(w, h, pattern, 4) + text + b";"
+    elif kind == "local2":  # a 16-colour local map on a 2-colour screen
+        lzw = pack_codes(lzw_codes(pattern, 4))
+        local = b"".join(bytes(c) for c in palette16)
+        data = (screen(w, h, [(0, 0, 0), (255, 255, 255)])
+                + b"," + struct.pack("<HHHHB", 0, 0, w, h, 0x83) + local + bytes([4])
+                + sub_blocks(lzw) + b";")
     elif kind == "badcode":  # a code above the next free code
         codes = [(16, 5), (3, 5), (30, 5), (17, 5)]
         data = screen(w, h, palette16) + image(w, h, [], 4, codes=codes) + b";"

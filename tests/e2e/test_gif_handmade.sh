@@ -1,12 +1,13 @@
 # Hand-built GIFs for what tools rarely write: a 128-byte prefix, a stream that
 # never clears after its table fills, codes equal to the next free code,
 # comments over several sub-blocks (5000 bytes, more than the store holds),
-# a plain text extension, and a bad code.
+# a plain text extension, a 16-colour local map on a 2-colour screen, and a
+# bad code.
 source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 COMPARE="$TESTS_DIR/e2e/compare.py"
 
-for kind in prefix noclear kwkwk comments text; do
+for kind in prefix noclear kwkwk comments text local2; do
   $PY "$COMPARE" make $kind $kind.gif || { fail "$kind: fixture"; continue; }
   run_dornex --keys="{Shot $kind.png}{Esc}" $kind.gif /Z
   [ "$status" -eq 0 ] || fail "$kind: exit status $status"
