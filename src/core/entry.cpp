@@ -94,7 +94,8 @@ void option_mode_lock(const char* rest) {
   if (v >= 20) state.mode_lock_class = int16_t(v / 10);
 }
 
-// A file specification argument. Ends the program when it is too long.
+// A file argument (a name, a pattern or a directory). Ends the program when
+// the resulting file spec is too long.
 int16_t file_argument(const char* arg, int16_t run_mode) {
   char temp_dir[kPathBuf];
   char work[kPathBuf];

@@ -1,4 +1,4 @@
-// The command line: options, the file specification and the run mode.
+// The command line: options, the file spec and the run mode.
 #pragma once
 #include <cstdint>
 

@@ -6,32 +6,7 @@
 #include "machine/mouse.h"
 #include "machine/video.h"
 #include "platform/platform.h"
-
-namespace {
-mach::Regs to_machine(const BiosRegs& r) {
-  mach::Regs m;
-  m.ax = r.ax;
-  m.bx = r.bx;
-  m.cx = r.cx;
-  m.dx = r.dx;
-  m.si = r.si;
-  m.di = r.di;
-  m.es = r.es;
-  m.buf = r.buffer;
-  return m;
-}
-
-void from_machine(const mach::Regs& m, BiosRegs& r) {
-  r.ax = m.ax;
-  r.bx = m.bx;
-  r.cx = m.cx;
-  r.dx = m.dx;
-  r.si = m.si;
-  r.di = m.di;
-  r.es = m.es;
-  r.carry = m.carry;
-}
-}  // namespace
+#include "platform/regs.h"
 
 void video_bios(BiosRegs& r) {
   mach::Regs m = to_machine(r);

@@ -43,7 +43,7 @@ for opt in "/?" "/b /?"; do
 done
 file usage.png | grep -q '640 x 400' || fail "usage.png is not 640 x 400: $(file usage.png)"
 
-# A 49-character specification is refused; 48 are accepted.
+# A 49-character file spec is refused; 48 are accepted.
 run_dornex --text=long.txt 'C:\ABCDEFGH\ABCDEFGH\ABCDEFGH\ABCDEFGH\ABCDEF.GIF'
 [ "$status" -eq 255 ] || fail "49 characters: exit status $status"
 grep -qx "Filespec too long" stdout || fail "49 characters: stdout: $(cat stdout)"

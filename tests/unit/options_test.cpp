@@ -28,7 +28,7 @@ int16_t parse(std::vector<const char*> args) {
   return parse_options(int(argv.size()), argv.data());
 }
 
-TEST_P(ParseOptionsTest, ChoosesRunModeAndSpecification) {
+TEST_P(ParseOptionsTest, ChoosesRunModeAndFilespec) {
   const ParseCase& c = GetParam();
   touch("PIC.GIF");
   touch("FOO.GIF");
