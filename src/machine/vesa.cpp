@@ -1,6 +1,7 @@
 // The VESA BIOS: its information blocks are built from one table of modes;
 // a mode is listed when its whole screen fits the video memory. Windows are
 // 64 KB wide with 64 KB granularity at A000h (window A only, read and write).
+#include "machine/bios_data.h"
 #include "machine/vesa.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 namespace mach {
 namespace {
 
-constexpr uint16_t kRomSegment = 0xC000;
+using bios::kRomSegment;
 constexpr uint32_t kRomBase = uint32_t(kRomSegment) << 4;
 constexpr uint16_t kWindowSegment = 0xA000;
 constexpr uint16_t kWindowKb = 64;
@@ -133,27 +134,11 @@ const VesaMode* find(uint16_t number) {
   return nullptr;
 }
 
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, uint16_t(v));
-  put16(p + 2, uint16_t(v >> 16));
-}
-
-uint32_t rom_pointer(uint16_t off) { return (uint32_t(kRomSegment) << 16) | off; }
-
-void to_caller(const Regs& r, const void* src, uint32_t n) {
-  if (r.buf) std::memcpy(r.buf, src, n);
-  else far_write_block(r.es, r.di, src, n);
-}
-
-void from_caller(const Regs& r, void* dst, uint32_t n) {
-  if (r.buf) std::memcpy(dst, r.buf, n);
-  else far_read_block(r.es, r.di, dst, n);
-}
+using bios::put16;
+using bios::put32;
+using bios::rom_pointer;
+using bios::to_caller;
+using bios::from_caller;
 
 // ---- Functions -----------------------------------------------------------------
 

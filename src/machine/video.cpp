@@ -1,5 +1,6 @@
 // The video BIOS (INT 10h), the colour text buffer and its scanout, and the
 // routing of the display window and adapter ports to the VGA core.
+#include "machine/bios_data.h"
 #include "machine/video.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ constexpr int kCellHeight = 16;  // the 8 x 16 font of the text scanout
 constexpr uint8_t kBlankAttr = 0x07;
 
 // The video ROM: where the BIOS's own tables live.
-constexpr uint16_t kRomSegment = 0xC000;
+using bios::kRomSegment;
 constexpr uint16_t kFunctionalityOff = 0x0100;  // 16 bytes, for AX=1B00h
 constexpr uint16_t kFont8x8Off = 0x3000;         // 2048 bytes
 constexpr uint16_t kFont8x14Off = 0x3800;        // 3584 bytes
@@ -97,28 +98,11 @@ const BiosMode& current_mode() {
   return m ? *m : kModes[0];
 }
 
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, uint16_t(v));
-  put16(p + 2, uint16_t(v >> 16));
-}
-
-uint32_t rom_pointer(uint16_t off) { return (uint32_t(kRomSegment) << 16) | off; }
-
-// The caller's buffer: Regs::buf when given, else ES:DI.
-void to_caller(const Regs& r, const void* src, uint32_t n) {
-  if (r.buf) std::memcpy(r.buf, src, n);
-  else far_write_block(r.es, r.di, src, n);
-}
-
-void from_caller(const Regs& r, void* dst, uint32_t n) {
-  if (r.buf) std::memcpy(dst, r.buf, n);
-  else far_read_block(r.es, r.di, dst, n);
-}
+using bios::put16;
+using bios::put32;
+using bios::rom_pointer;
+using bios::to_caller;
+using bios::from_caller;
 
 // The BIOS's static functionality table (AX=1B00h), modes 00h-13h.
 void write_functionality_table() {
