@@ -268,6 +268,27 @@ uint16_t select_bank_for_read() {
   return window_segment();
 }
 
+// The VESA BIOS sets the start by line and pixel (4F07h): the offset is
+// turned back into those from the units the CRT controller counts (4 bytes
+// in 256-colour and richer modes, 8 in packed 16-colour modes as the viewer
+// divides, planar bytes in planar modes). A BIOS without the call changes
+// nothing more.
+void vesa_display_start(uint32_t offset) {
+  const uint32_t line_bytes = uint16_t(state.bytes_per_line);
+  if (line_bytes == 0) return;
+  uint64_t bytes = offset;
+  if (state.use_256) bytes *= 4;
+  else if (display.packed_16) bytes *= 8;
+  BiosRegs r{};
+  r.ax = 0x4F07;
+  r.bx = 0;
+  const uint32_t rest = uint32_t(bytes % line_bytes);
+  const int pixel_bytes = state.pixel_bytes > 0 ? state.pixel_bytes : 1;
+  r.cx = uint16_t(state.use_256 ? rest / uint32_t(pixel_bytes) : display.packed_16 ? rest * 2 : rest * 8);
+  r.dx = uint16_t(bytes / line_bytes);
+  video_bios(r);
+}
+
 void set_display_start(uint32_t offset) {
   wr(kCrtc, 0x0D, uint8_t(offset & 0xFF));
   wr(kCrtc, 0x0C, uint8_t(offset >> 8 & 0xFF));
@@ -299,6 +320,9 @@ void set_display_start(uint32_t offset) {
       break;
     case 27:  // PRIMUS
       wr(kGc, 0x21, uint8_t((rd(kGc, 0x21) & 0xF8) | h));
+      break;
+    case 21:  // VESA: the BIOS's own display start call reaches past 256 KB
+      vesa_display_start(offset);
       break;
     default:
       break;

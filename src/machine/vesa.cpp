@@ -65,6 +65,7 @@ constexpr VesaMode kModes[] = {
 struct VesaState {
   uint16_t mode = 0;
   uint16_t window = 0;  // window A position in granularity units
+  uint16_t start_x = 0, start_y = 0;  // display start (4F07h)
 };
 
 VesaState& vs() {
@@ -262,6 +263,7 @@ void set_mode(Regs& r) {
   video_enter_extended_mode(vga_info(mode_for(*raw)), !keep);
   vs().mode = number;
   vs().window = 0;
+  vs().start_x = vs().start_y = 0;
   r.ax = kOk;
 }
 
@@ -287,6 +289,53 @@ void window_control(Regs& r) {
   }
   vs().window = r.dx;
   vga_set_bank(r.dx, r.dx);
+  machine_note_draw();
+  r.ax = kOk;
+}
+
+// Memory bytes a pixel takes in the packed and direct layouts.
+int pixel_bytes(VgaLayout layout) {
+  switch (layout) {
+    case VgaLayout::direct15:
+    case VgaLayout::direct16: return 2;
+    case VgaLayout::direct24: return 3;
+    case VgaLayout::direct32: return 4;
+    default: return 1;
+  }
+}
+
+// Display start (4F07h; BL 0 sets, 1 reads back): CX is the first pixel of
+// a line, DX the first line. The CRT controller counts planar bytes in the
+// planar modes and 4-byte units in the others; the bits above its 16 go
+// where the adapter keeps the start's high bits.
+void display_start(Regs& r) {
+  const VgaModeInfo& m = vga_mode();
+  if (version() < Vesa::v11 || m.layout == VgaLayout::text || r.bl() > 1) {
+    r.ax = kFailed;
+    return;
+  }
+  if (r.bl() == 1) {
+    r.bx = 0;
+    r.cx = vs().start_x;
+    r.dx = vs().start_y;
+    r.ax = kOk;
+    return;
+  }
+  uint64_t units;
+  if (m.layout == VgaLayout::planar16) {
+    units = uint64_t(r.dx) * m.bytes_per_line + r.cx / 8;
+  } else {
+    const uint64_t x_bytes =
+        m.layout == VgaLayout::packed16 ? r.cx / 2 : uint64_t(r.cx) * pixel_bytes(m.layout);
+    units = (uint64_t(r.dx) * m.bytes_per_line + x_bytes) / 4;
+  }
+  vs().start_x = r.cx;
+  vs().start_y = r.dx;
+  vga_port_out(0x3D4, 0x0C);
+  vga_port_out(0x3D5, uint8_t(units >> 8));
+  vga_port_out(0x3D4, 0x0D);
+  vga_port_out(0x3D5, uint8_t(units));
+  vga_set_start_high(uint32_t(units >> 16));
   machine_note_draw();
   r.ax = kOk;
 }
@@ -319,6 +368,7 @@ void vesa_int10(Regs& r) {
       r.ax = kOk;
       break;
     case 0x05: window_control(r); break;
+    case 0x07: display_start(r); break;
     default: break;  // not supported: AL stays other than 4Fh
   }
 }

@@ -118,14 +118,12 @@ same a.png r.png "F7 to F10 then Alt F10: the palette is not the original"
 # and PgDn back, never below 0 nor beyond 900 - 480 = 420. Rows from 410 on
 # start beyond 256 KB of display memory, which needs the chip's high start
 # address bits: run without the VESA BIOS so that the Tseng chip is driven.
-# KNOWN FAULT: with the VESA BIOS (the default --vesa=1.2) the picture
-# scrolled to row 410 or more shows the wrong rows: set_display_start
-# (src/display/banks.cpp) writes only CRT 0x0C/0x0D for the chip id the
-# VESA path uses, so bits 16 and up of the start address are lost.
-#   run_dornex --keys="$P100$P100$P100$P100{PgUp}{Shot s.png}{Esc}" /Z tall.gif
-#   $PY "$COMPARE" check s.png tall.gif --size 640x480 --scroll 410
 # Ten PgUp: 100 rows.
 P100="{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}{PgUp}"
+# With the VESA BIOS (the default --vesa=1.2) the start beyond 256 KB goes
+# through the BIOS's display start call.
+run_dornex --keys="$P100$P100$P100$P100{PgUp}{Shot s.png}{Esc}" /Z tall.gif
+out="$($PY "$COMPARE" check s.png tall.gif --size 640x480 --scroll 410)" || fail "VESA scroll to 410: $out"
 cases=(
   "{Up}|1"
   "{Up}{PgUp}|11"

@@ -409,3 +409,46 @@ TEST(Vesa, KeptScreenInAVesaMode) {
 
 }  // namespace
 }  // namespace mach
+
+namespace mach {
+namespace {
+
+// 4F07h moves the picture by lines past the CRT controller's 16 bits: the
+// first visible line of the scanout is the one asked for, and it reads back.
+TEST(VesaDisplayStart, ShowsTheLineAskedFor) {
+  struct Case {
+    uint16_t mode;
+    uint16_t line;
+  } const cases[] = {{0x101, 0}, {0x101, 300}, {0x101, 420}, {0x103, 700}, {0x105, 500}};
+  for (const Case& c : cases) {
+    machine_with(Vesa::v12, 2048);
+    ASSERT_EQ(vesa(0x4F02, c.mode).ax, 0x004F);
+    const VgaModeInfo m = vga_mode();
+    // Every byte of memory line y holds a value made from y.
+    auto value = [](uint32_t y) { return uint8_t(y * 37 + 11); };
+    std::vector<uint8_t>& mem = vga_memory();
+    for (uint32_t y = 0; (y + 1) * m.bytes_per_line <= mem.size(); ++y)
+      std::fill(mem.begin() + y * m.bytes_per_line, mem.begin() + (y + 1) * m.bytes_per_line, value(y));
+    ASSERT_EQ(vesa(0x4F07, 0, 0, c.line).ax, 0x004F) << c.line;
+    EXPECT_EQ(vesa(0x4F07, 1).dx, c.line);
+    Frame f;
+    vga_scanout(f);
+    for (int row = 0; row < 8; ++row) {
+      uint8_t r, g, b;
+      vga_dac_get(value(c.line + row), r, g, b);
+      const uint8_t* px = &f.rgb[size_t(row) * f.width * 3 + 5 * 3];
+      EXPECT_EQ(px[0], uint8_t(r << 2 | r >> 4)) << std::hex << c.mode << std::dec << " line "
+                                                 << c.line << " row " << row;
+      EXPECT_EQ(px[2], uint8_t(b << 2 | b >> 4));
+    }
+  }
+}
+
+TEST(VesaDisplayStart, AbsentFromVersion10) {
+  machine_with(Vesa::v10);
+  ASSERT_EQ(vesa(0x4F02, 0x101).ax, 0x004F);
+  EXPECT_EQ(vesa(0x4F07, 0, 0, 100).ax, 0x014F);
+}
+
+}  // namespace
+}  // namespace mach
