@@ -39,28 +39,30 @@ uint32_t image_limit(uint16_t segment) {
 
 // Memory-image transfers at a 32-bit offset: every 64 KB the segment moves
 // on by 0x1000. The caller has checked the offset against image_limit.
-void image_write(uint16_t segment, uint32_t offset, const uint8_t* src, uint32_t n) {
+template <class Copy>
+void image_transfer(uint16_t segment, uint32_t offset, uint32_t n, Copy copy) {
+  uint32_t done = 0;
   while (n) {
     const uint16_t seg = uint16_t(segment + (offset >> 16) * kBankParagraphs);
     const uint32_t off = offset & 0xFFFF;
     const uint32_t piece = std::min(n, kBank - off);
-    far_copy_in(seg, uint16_t(off), src, piece);
-    src += piece;
+    copy(seg, uint16_t(off), done, piece);
+    done += piece;
     offset += piece;
     n -= piece;
   }
 }
 
+void image_write(uint16_t segment, uint32_t offset, const uint8_t* src, uint32_t n) {
+  image_transfer(segment, offset, n, [src](uint16_t seg, uint16_t off, uint32_t at, uint32_t len) {
+    far_copy_in(seg, off, src + at, len);
+  });
+}
+
 void image_read(uint16_t segment, uint32_t offset, uint8_t* dst, uint32_t n) {
-  while (n) {
-    const uint16_t seg = uint16_t(segment + (offset >> 16) * kBankParagraphs);
-    const uint32_t off = offset & 0xFFFF;
-    const uint32_t piece = std::min(n, kBank - off);
-    far_copy_out(seg, uint16_t(off), dst, piece);
-    dst += piece;
-    offset += piece;
-    n -= piece;
-  }
+  image_transfer(segment, offset, n, [dst](uint16_t seg, uint16_t off, uint32_t at, uint32_t len) {
+    far_copy_out(seg, off, dst + at, len);
+  });
 }
 
 // Limits n so that offset + n stays within the image; false when nothing fits.
