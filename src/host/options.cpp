@@ -8,13 +8,6 @@
 
 namespace host {
 
-const char* const kChipKeys[29] = {
-    "GENERIC", "AHEADA", "AHEADB", "ATIOLD",  "ATINEW",   "CIRRUS", "CHIPSTECH", "EVEREX",
-    "EVBIOS",  "GENOA",  "HEADLAND", "OAK",   "PARADISE", "TRI88BR", "TRI88CS",  "TRI89",
-    "TS3000",  "TS4000", "TS4000HI", "WD90C", "VIDEO7",   "VESA",   "ZYMOS",     "S3",
-    "NCR",     "REALTEK", "QVISION", "PRIMUS", "ACUMOS",
-};
-
 namespace {
 
 // Whole decimal number in [lo, hi].

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/chips.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -42,8 +43,8 @@ enum class ParseStatus { ok, help, error };
 // one-line message naming the option.
 ParseStatus parse_host_options(const std::vector<std::string>& args, HostOptions& out, std::string& error);
 
-// The 29 chipset keys, in the order of the configuration's chip table.
-extern const char* const kChipKeys[29];
+// The 29 chipset keys are the machine's (machine/chips.h: mach::kChipKeys).
+using mach::kChipKeys;
 
 // The clock a front end runs with: virtual for headless, real otherwise,
 // unless --clock said.
