@@ -15,6 +15,7 @@
 #include "display/display.h"
 #include "display/pointer.h"
 #include "platform/platform.h"
+#include "slides/slides.h"
 
 const char* const kUsageLines[22] = {
     "DORNEL has 3 modes of operation from the DOS command line:",
@@ -249,8 +250,8 @@ void set_up_mouse() {
   install_pointer_routines(pointer_block);  // the graphics pointer and text cell marking
 }
 
-// The file menu and the slideshow, and saving the resumed screen as PCX,
-// arrive with their own modules; until then they end the run with -7.
+// The file menu and saving the resumed screen as PCX arrive with their own
+// modules; until then they end the run with -7.
 int16_t run(int16_t run_mode) {
   switch (run_mode) {
     case kRunSingle:
@@ -258,8 +259,9 @@ int16_t run(int16_t run_mode) {
     case kRunResume:
       if (state.opt_save_pcx) return kNotSupported;
       return viewer_commands(state.resume_name, state.image_width);
-    case kRunMenu:
     case kRunSlideshow:
+      return run_slide_file(state.filespec);
+    case kRunMenu:
       return kNotSupported;
     default:
       return run_mode;

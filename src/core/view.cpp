@@ -2,6 +2,7 @@
 // type, the mode that fits it, the palette, the placement and the rows.
 #include "core/view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -101,6 +102,10 @@ int16_t preload_block() {
   if (bytes / 16 > dos_largest_free()) return kNoMemory;
   const uint16_t seg = dos_alloc(uint16_t(bytes / 16));
   if (!seg) return kNoMemory;
+  // A mode set clears the screen; the block stands in for it, so a picture
+  // that leaves parts of its area undrawn shows black there, not old data.
+  for (uint32_t done = 0; done < bytes; done += 0x10000)
+    far_set(uint16_t(seg + (done >> 4)), 0, 0, std::min<uint32_t>(0x10000, bytes - done));
   state.video_segment = seg;
   state.decode_to_memory = 1;
   return 0;
@@ -113,11 +118,16 @@ int16_t show_preloaded() {
   if (r < 0) return r;
   if (state.palette_wanted) load_palette();
   if (!state.slideshow_active && !state.opt_no_name) show_file_name(state.filespec);
-  const int16_t x1 = state.margin_x, y1 = state.margin_y;
+  // The block holds the picture from its own top left corner, a byte per
+  // pixel; the descriptor keeps where stage 1 placed it on the screen.
+  const int16_t x1 = desc->margin_x, y1 = desc->margin_y;
   const int16_t x2 = int16_t(x1 + state.shown_width - 1), y2 = int16_t(y1 + state.shown_height - 1);
   if (display.ai_open) return restore_rect_8514(state.video_segment, 0, x1, y1, x2, y2);
-  if (desc->plane_count == 4 && !display.packed_16)
-    return restore_rect_planar(state.video_segment, 0, x1, y1, x2, y2);
+  if (desc->plane_count == 4 && !display.packed_16) {
+    // Planar modes take the rows through put_row, which spreads bytes into planes.
+    show_memory_rows(state.video_segment, 0, x1, y1, state.shown_width, state.shown_height);
+    return 0;
+  }
   return restore_rect_bytes(state.video_segment, 0, x1, y1, x2, y2, display.packed_16);
 }
 
@@ -200,7 +210,16 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
     }
   }
   place_picture();
-  result = decode(1, state.video_segment, state.decode_to_memory);
+  if (state.decode_to_memory) {
+    // Into memory the rows are picture-relative: the block is the picture's
+    // own size. The on-screen origin stays in the descriptor for stage 2.
+    state.margin_x = state.margin_y = 0;
+    result = decode(1, state.video_segment, 1);
+    state.margin_x = desc->margin_x;
+    state.margin_y = desc->margin_y;
+  } else {
+    result = decode(1, state.video_segment, 0);
+  }
   set_plane_access(0);
   return result;
 }

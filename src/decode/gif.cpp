@@ -20,6 +20,7 @@
 #include "display/row_output.h"
 #include "encode/boxes.h"
 #include "platform/platform.h"
+#include "slides/slides.h"
 
 namespace {
 
@@ -471,17 +472,9 @@ void store_comment() {
 // key ends the wait early. 27 when the key was the stop key.
 int16_t wait_delay() {
   const uint32_t ticks = gif.delay * 18 / 100;
-  const uint32_t start = tick_count();
-  while (uint16_t(tick_count() - start) < ticks) {
-    if (!gif.user_input) continue;
-    const int16_t key = poll_key(kPollCheck);
-    if (key == 0) continue;
-    gif.user_input = false;
-    if (key == 27) return 27;
-    break;
-  }
+  const int16_t key = wait_ticks(uint16_t(ticks), gif.user_input ? 1 : 0);
   gif.delay = 0;
-  return 0;
+  return key == 27 ? 27 : 0;
 }
 
 int16_t wait_for_key() {
@@ -608,3 +601,5 @@ void draw_text_graphics(int x, int y, uint8_t colour, const char* text) {
 }
 
 void install_gif_text_renderer() { set_graphics_text_renderer(draw_text_graphics); }
+
+void clear_gif_user_input() { gif.user_input = false; }

@@ -125,6 +125,10 @@ void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n) {
   auto* s = static_cast<const uint8_t*>(src);
   const uint32_t base = uint32_t(seg) << 4;
   if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
+    // A block written to conventional memory (a picture decoded into a
+    // memory block) is progress, like a write to the screen: the script
+    // player must not take the decoder's checks between rows for a wait.
+    ++core().draw_count;
     std::memcpy(core().ram.get() + base + off, s, n);
     return;
   }
@@ -141,6 +145,7 @@ void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n) {
 void far_fill(uint16_t seg, uint16_t off, uint8_t v, uint32_t n) {
   const uint32_t base = uint32_t(seg) << 4;
   if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
+    ++core().draw_count;  // progress, as for block writes
     std::memset(core().ram.get() + base + off, v, n);
     return;
   }
