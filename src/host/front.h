@@ -14,6 +14,9 @@ class FrontEnd {
   // Headless runs end when their script is over and the program waits; a
   // window waits for its user instead.
   virtual bool ends_when_script_runs_out() const = 0;
+  // The program's standard output waits until the front end has closed (a
+  // terminal front end would otherwise draw it over the screen it shows).
+  virtual bool holds_output() const { return false; }
   // Once the machine is built (and the kept screen loaded): show it.
   virtual void show_start() {}
   // Before the script player looks: take the user's input.
@@ -25,6 +28,8 @@ class FrontEnd {
 };
 
 std::unique_ptr<FrontEnd> make_headless_front();
+// The terminal; null, with `error` set, when standard input or output is not one.
+std::unique_ptr<FrontEnd> make_tty_front(std::string& error);
 
 #ifdef DORNEL_HAVE_SDL
 // The SDL2 window; null, with `error` set, when no window can be opened.

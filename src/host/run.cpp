@@ -146,8 +146,8 @@ void save_screen() {
   if (g_run->forced_exit >= 0) code = g_run->forced_exit;
   write_end_captures();
   save_screen();
-  flush_output(true);
   if (g_run->front) g_run->front->close();
+  flush_output(true);
   std::exit(code & 0xFF);  // a DOS exit code is one byte
 }
 
@@ -155,6 +155,7 @@ void save_screen() {
 
 void on_char_out(uint8_t ch) {
   g_run->char_out.put(ch, g_run->out_buffer);
+  if (g_run->front && g_run->front->holds_output()) return;
   if (ch == '\n' || g_run->out_buffer.size() >= 4096) flush_output(false);
 }
 
@@ -231,7 +232,13 @@ std::unique_ptr<FrontEnd> open_front(const HostOptions& o, FrontKind& kind) {
     if (kind == FrontKind::headless) note("no window (" + error + "); running headless");
   }
   if (kind == FrontKind::tty) {
-    note("the terminal front end is not available yet; running headless");
+    std::string error;
+    if (auto front = make_tty_front(error)) return front;
+    if (chosen) {
+      note("--host=tty: " + error);
+      return nullptr;
+    }
+    note("no terminal (" + error + "); running headless");
     kind = FrontKind::headless;
   }
   return make_headless_front();
