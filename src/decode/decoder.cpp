@@ -1,7 +1,9 @@
 // The decoder table: one decoder per file type, indexed by FileType.
 #include "decode/decoder.h"
 
+#include "decode/bmp.h"
 #include "decode/gif.h"
+#include "decode/tiff.h"
 
 PictureFields picture;
 
@@ -22,6 +24,6 @@ const DecodeFn kDecoders[kFileTypeCount] = {
     decode_not_built,  // IFF (read as LBM)
     decode_gif,        // FRA: GIF under another name
     decode_not_built,  // BIF
-    decode_not_built,  // BMP
-    decode_not_built,  // TIF
+    decode_bmp,        // BMP
+    decode_tiff,       // TIF
 };

@@ -1,0 +1,591 @@
+// The TIFF decoder. The header phase walks the first image file directory;
+// the pixel phase reads uncompressed and PackBits strips through the row
+// source (type 12) and hands LZW strips to the LZW expander in its TIFF mode.
+#include "decode/tiff.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/results.h"
+#include "core/state.h"
+#include "core/view.h"
+#include "decode/decoder.h"
+#include "decode/lzw.h"
+#include "display/display.h"
+#include "display/mode_choice.h"
+#include "display/palette.h"
+#include "display/poll.h"
+#include "display/row_output.h"
+#include "platform/platform.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct TiffHeader {
+  char byte_order[2];  // "MM" big-endian, anything else little-endian
+  uint8_t magic[2];    // 42
+  uint8_t directory[4];
+};
+struct DirectoryEntry {
+  uint8_t tag[2];
+  uint8_t type[2];
+  uint8_t count[4];
+  uint8_t value[4];  // the value itself when it fits, else its offset
+};
+#pragma pack(pop)
+static_assert(sizeof(TiffHeader) == 8, "the TIFF header is 8 bytes");
+static_assert(sizeof(DirectoryEntry) == 12, "a directory entry is 12 bytes");
+
+enum Tag : uint16_t {
+  kNewSubfileType = 254, kSubfileType = 255, kImageWidth = 256, kImageLength = 257,
+  kBitsPerSample = 258, kCompression = 259, kPhotometric = 262, kStripOffsets = 273,
+  kSamplesPerPixel = 277, kRowsPerStrip = 278, kStripByteCounts = 279,
+  kFillOrder = 266, kPlanarConfiguration = 284, kPredictor = 317, kColourMap = 320,
+};
+
+// Compression values and the RowSource packing each selects.
+constexpr uint32_t kNoCompression = 1, kCcittRle = 2, kCcittGroup3 = 3, kCcittGroup4 = 4,
+                   kLzwCompression = 5, kPackBitsCompression = 32773;
+constexpr uint16_t kPackBits = 1, kPackSpread = 2, kPackLzw = 3;  // 0: plain, read as 2
+
+// Source types of the row source.
+constexpr uint16_t kSourceLzwTiff = 11, kSourceTiffStrips = 12;
+
+// Strip tables beyond this many entries do not fit the program's memory.
+constexpr uint32_t kMaxStrips = 0x3FFF;
+
+// The decoder's state for one file, reset by the header phase.
+struct TiffState {
+  bool big_endian;
+  uint16_t bits[3];  // bits per sample, the first three samples
+  uint16_t samples;
+  uint32_t compression;
+  uint16_t planar;
+  uint16_t predictor;
+  uint32_t colour_map;  // file offset, 0 when none
+  uint32_t strip_entries;
+  uint32_t byte_count_entries;
+  // The strip reader: the strip being read, the rows left in it, its bytes
+  // not yet loaded into the reader's buffer.
+  uint32_t strip;
+  uint32_t strip_rows_left;
+  uint32_t strip_bytes_left;
+  uint16_t kept_line_bytes;  // bytes of a file row that fit the row buffer
+};
+TiffState tiff;
+
+uint16_t rd16(const uint8_t* p) { return tiff.big_endian ? uint16_t(p[0] << 8 | p[1]) : le16(p); }
+uint32_t rd32(const uint8_t* p) {
+  return tiff.big_endian ? uint32_t(rd16(p)) << 16 | rd16(p + 2) : uint32_t(rd16(p + 2)) << 16 | rd16(p);
+}
+
+void free_strip_tables() {
+  if (row_source->strip_offsets) release(row_source->strip_offsets);
+  if (row_source->strip_byte_counts) release(row_source->strip_byte_counts);
+  row_source->strip_offsets = nullptr;
+  row_source->strip_byte_counts = nullptr;
+}
+
+bool read_exact(void* out, uint16_t n) {
+  return file_read(out, n, work_buffers.picture_file) == int16_t(n);
+}
+
+bool seek_to(uint32_t offset) {
+  return offset <= 0x7FFFFFFF && file_seek(work_buffers.picture_file, int32_t(offset), 0) == int32_t(offset);
+}
+
+// ---- Directory entries ------------------------------------------------------------------
+
+uint16_t type_size(uint16_t type) {
+  switch (type) {
+    case 1: case 6: case 7: return 1;  // bytes
+    case 3: case 8: return 2;          // shorts
+    case 4: case 9: return 4;          // longs
+    default: return 0;                 // not used by the tags read here
+  }
+}
+
+uint32_t value_at(const uint8_t* p, uint16_t size) {
+  return size == 1 ? p[0] : size == 2 ? rd16(p) : rd32(p);
+}
+
+// The first `wanted` values of an entry into `out` (16-bit values widened);
+// the file position is left anywhere. kFileError on a short read.
+int16_t read_values(const DirectoryEntry& e, uint32_t* out, uint32_t wanted) {
+  const uint16_t size = type_size(rd16(e.type));
+  const uint32_t count = std::min(rd32(e.count), wanted);
+  if (size == 0) return kNotValid;
+  if (uint64_t(rd32(e.count)) * size <= 4) {
+    for (uint32_t i = 0; i < count; ++i) out[i] = value_at(e.value + i * size, size);
+    return 0;
+  }
+  if (!seek_to(rd32(e.value))) return kFileError;
+  uint8_t chunk[256];
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t n = std::min<uint32_t>(count - i, sizeof chunk / size);
+    if (!read_exact(chunk, uint16_t(n * size))) return kFileError;
+    for (uint32_t k = 0; k < n; ++k) out[i + k] = value_at(chunk + k * size, size);
+    i += n;
+  }
+  return 0;
+}
+
+int16_t first_value(const DirectoryEntry& e, uint32_t& value) {
+  value = 0;
+  if (rd32(e.count) == 0) return 0;
+  return read_values(e, &value, 1);
+}
+
+// A table of strip offsets or byte counts, one 32-bit value per strip.
+int16_t read_strip_table(const DirectoryEntry& e, uint32_t*& table, uint32_t& entries) {
+  if (table) release(table);
+  table = nullptr;
+  entries = rd32(e.count);
+  if (entries == 0) return 0;
+  if (entries > kMaxStrips) return kNoMemory;
+  table = static_cast<uint32_t*>(allocate(entries * 4));
+  if (!table) return kNoMemory;
+  return read_values(e, table, entries);
+}
+
+int16_t set_compression(uint32_t value) {
+  tiff.compression = value;
+  switch (value) {
+    case kNoCompression: case 0: row_source->packing = kPackSpread; return 0;
+    case kPackBitsCompression: row_source->packing = kPackBits; return 0;
+    case kLzwCompression: row_source->packing = kPackLzw; return 0;
+    case kCcittRle: case kCcittGroup3: case kCcittGroup4:
+      show_status_line("CCITT compression not supported");
+      return kCcittRefused;
+    default: return kNotValid;  // JPEG, Deflate and others are not read
+  }
+}
+
+int16_t handle_entry(const DirectoryEntry& e) {
+  RowSource& s = *row_source;
+  uint32_t v = 0;
+  switch (rd16(e.tag)) {
+    case kImageWidth:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      if (v > 0x7FFF) return kSizeConflict;
+      s.width = uint16_t(v);
+      return 0;
+    case kImageLength:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      if (v > 0x7FFF) return kSizeConflict;
+      s.height = uint16_t(v);
+      return 0;
+    case kBitsPerSample: {
+      uint32_t bits[3] = {0, 0, 0};
+      if (const int16_t r = read_values(e, bits, 3); r < 0) return r;
+      for (int i = 0; i < 3; ++i) tiff.bits[i] = uint16_t(std::min<uint32_t>(bits[i], 0xFFFF));
+      return 0;
+    }
+    case kCompression:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      return set_compression(v);
+    case kPhotometric:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      s.photometric = uint16_t(v);
+      return 0;
+    case kStripOffsets: return read_strip_table(e, s.strip_offsets, tiff.strip_entries);
+    case kStripByteCounts: return read_strip_table(e, s.strip_byte_counts, tiff.byte_count_entries);
+    case kSamplesPerPixel:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      tiff.samples = uint16_t(std::min<uint32_t>(v, 0xFFFF));
+      return 0;
+    case kRowsPerStrip:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      s.rows_per_strip = uint16_t(std::min<uint32_t>(v, 0xFFFF));
+      return 0;
+    case kPlanarConfiguration:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      tiff.planar = uint16_t(std::min<uint32_t>(v, 0xFF));
+      return 0;
+    case kPredictor:
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      tiff.predictor = uint16_t(std::min<uint32_t>(v, 0xFFFF));
+      return 0;
+    case kFillOrder:
+      // Pixels stored from the least significant bit are not read.
+      if (const int16_t r = first_value(e, v); r < 0) return r;
+      return v == 2 ? kNotValid : 0;
+    case kColourMap:
+      tiff.colour_map = rd32(e.value);
+      ++s.remap;
+      return 0;
+    default: return 0;  // subfile types and all other tags are passed over
+  }
+}
+
+int16_t read_directory(uint32_t offset) {
+  uint8_t count_field[2];
+  if (!seek_to(offset) || !read_exact(count_field, 2)) return kFileError;
+  const uint16_t count = rd16(count_field);
+  for (uint32_t i = 0; i < count; ++i) {
+    DirectoryEntry e;
+    if (!seek_to(offset + 2 + 12 * i) || !read_exact(&e, sizeof e)) return kFileError;
+    if (const int16_t r = handle_entry(e); r < 0) return r;
+  }
+  return 0;
+}
+
+// ---- The picture's layout ------------------------------------------------------------------
+
+// Single-plane pictures of 1, 2, 4 or 8 bits, and RGB with 8 bits a sample
+// (a fourth sample, alpha, is read and not shown). Several samples stored
+// plane after plane, 16-bit samples, CMYK, YCbCr and differencing
+// predictors are not read.
+int16_t check_layout() {
+  RowSource& s = *row_source;
+  if (s.width == 0 || s.height == 0 || !s.strip_offsets) return kNotValid;
+  if (tiff.predictor > 1) return kNotValid;
+  if (tiff.samples == 1) {
+    // One sample: the planar configuration makes no difference.
+    tiff.planar = 1;
+    const uint16_t b = tiff.bits[0];
+    return (b == 1 || b == 2 || b == 4 || b == 8) ? 0 : kNotValid;
+  }
+  if (tiff.samples != 1) return kNotValid;
+  if ((tiff.samples != 3 && tiff.samples != 4) || tiff.planar != 1 || s.photometric != 2) return kNotValid;
+  for (int i = 0; i < 3; ++i)
+    if (tiff.bits[i] != 8) return kNotValid;
+  // A true-colour row and its wider display forms must fit the row buffer.
+  if (uint32_t(s.width) * tiff.samples > kScratchSize) return kSizeConflict;
+  return 0;
+}
+
+int16_t read_colour_map(uint16_t count) {
+  uint8_t map[6 * 256];
+  if (!seek_to(tiff.colour_map) || !read_exact(map, uint16_t(6 * count))) return kFileError;
+  // All red values, then all green, then all blue; the high byte of each.
+  for (uint16_t i = 0; i < count; ++i)
+    for (int c = 0; c < 3; ++c) pic_palette[3 * i + c] = uint8_t(rd16(map + 2 * (c * count + i)) >> 8);
+  has_palette = 1;
+  return 0;
+}
+
+// The ramp runs from black to white over the whole range: steps of 256 /
+// count would make the brightest grey 128 in a 1-bit file and 240 in a 4-bit
+// one, where the file means white.
+void grey_ramp(uint16_t count) {
+  const uint16_t photometric = row_source->photometric;
+  if (photometric > 1) return;  // other interpretations leave the palette alone
+  for (int i = 0; i < count; ++i) {
+    const int grey = i * 255 / (count - 1);
+    const uint8_t v = uint8_t(photometric == 1 ? grey : 255 - grey);
+    std::memset(pic_palette + 3 * i, v, 3);
+  }
+  has_palette = 1;
+}
+
+int16_t set_colours() {
+  has_palette = 0;
+  if (tiff.samples > 1) {
+    state.colour_count = 0;
+  } else {
+    state.colour_count = int16_t(1 << tiff.bits[0]);
+    if (tiff.colour_map) {
+      if (const int16_t r = read_colour_map(uint16_t(state.colour_count)); r < 0) return r;
+    } else {
+      grey_ramp(uint16_t(state.colour_count));
+    }
+  }
+  row_source->palette = pic_palette;
+  return 0;
+}
+
+void set_geometry() {
+  RowSource& s = *row_source;
+  if (s.rows_per_strip == 0 || s.rows_per_strip > s.height) s.rows_per_strip = s.height;
+  s.strip_count = uint16_t((uint32_t(s.height) + s.rows_per_strip - 1) / s.rows_per_strip);
+  s.sample_bits = uint8_t(tiff.samples * tiff.bits[0]);
+  s.pixel_bits = s.sample_bits;
+  s.pixels_per_byte = uint8_t(s.sample_bits < 8 ? 8 / s.sample_bits : 1);
+  s.pixel_bytes = s.row_pixel_bytes = uint8_t((s.sample_bits + 7) / 8);
+  s.row_bytes = uint16_t(std::min<uint32_t>(uint32_t(s.pixel_bytes) * s.width, 0xFFFF));
+  s.line_bytes = uint16_t((uint32_t(s.row_bytes) + s.pixels_per_byte - 1) / s.pixels_per_byte);
+  s.planes = 1;
+  // RGB rows hold red first; a fourth sample makes a 32-bit row.
+  s.source_kind = tiff.samples == 1 ? 1 : tiff.samples == 4 ? 5 : 4;
+  s.convert_option = 1;
+}
+
+void describe() {
+  const char* kind = state.colour_count == 0 ? "24 bit " : tiff.colour_map ? "color map " : "";
+  char planar[8];
+  std::snprintf(planar, sizeof planar, "%u", unsigned(tiff.planar));
+  join(picture.info_text, kInfoTextSize, "TIFF ", kind, planar, " plane",
+       row_source->packing == kPackLzw ? " LZW compressed" : "", " image ");
+}
+
+// LZW of the first TIFF writers: codes least significant bit first, which
+// the stream's first bytes show (a clear code written that way starts 00h
+// then an odd byte). Those files are not read.
+bool old_style_lzw() {
+  uint8_t start[2];
+  if (!seek_to(row_source->strip_offsets[0]) || !read_exact(start, 2)) return false;
+  return start[0] == 0 && (start[1] & 1);
+}
+
+int16_t decode_header() {
+  free_strip_tables();
+  tiff = TiffState{};
+  TiffHeader h;
+  if (!read_exact(&h, sizeof h)) return kFileError;
+  tiff.big_endian = h.byte_order[0] == 'M' && h.byte_order[1] == 'M';
+  if (rd16(h.magic) != 42) return kNotValid;
+  RowSource& s = *row_source;
+  s = RowSource{};
+  s.source = kSourceTiffStrips;
+  s.planes = 1;
+  s.pixel_bytes = 1;
+  s.packing = kPackSpread;
+  tiff.bits[0] = 1;
+  tiff.samples = 1;
+  tiff.planar = 1;
+  tiff.compression = kNoCompression;
+  state.colour_count = 0;
+  int16_t r = read_directory(rd32(h.directory));
+  if (r == 0) r = check_layout();
+  if (r == 0) r = set_colours();
+  if (r < 0) {
+    free_strip_tables();
+    return r;
+  }
+  set_geometry();
+  if (s.packing == kPackLzw) {
+    s.source = kSourceLzwTiff;
+    if (old_style_lzw()) {
+      free_strip_tables();
+      return kNotValid;
+    }
+  }
+  state.image_width = int16_t(s.width);
+  state.image_height = int16_t(s.height);
+  describe();
+  palette_pending = 1;
+  s.convert = uint16_t(has_palette);
+  return has_palette;
+}
+
+// ---- The strip reader -----------------------------------------------------------------------
+
+// Starts strip `n`: seeks to its data and empties the reader's buffer. A
+// strip whose offset cannot be reached delivers nothing.
+void start_strip(RowSource& s, uint32_t n) {
+  tiff.strip = n;
+  tiff.strip_rows_left = s.rows_per_strip;
+  tiff.strip_bytes_left = 0;
+  reader.read_pos = reader.read_buffer;
+  reader.read_count = 0;
+  if (n >= tiff.strip_entries || !seek_to(s.strip_offsets[n])) return;
+  uint32_t bytes = uint32_t(s.rows_per_strip) * s.line_bytes;
+  // PackBits strips are as long as their byte count says (when it is sane).
+  if (s.packing == kPackBits && s.strip_byte_counts && n < tiff.byte_count_entries) {
+    const uint32_t stored = s.strip_byte_counts[n];
+    if (stored > 0) bytes = std::min(stored, 2 * bytes + 64);
+  }
+  tiff.strip_bytes_left = bytes;
+}
+
+// The next byte of the strip, or -1 when the strip (or the file) has ended.
+// The reader's buffer is loaded with no more than the strip holds.
+int strip_byte() {
+  if (reader.read_count <= 0) {
+    if (tiff.strip_bytes_left == 0 || !reader.read_buffer) return -1;
+    const uint16_t n = uint16_t(std::min<uint32_t>(tiff.strip_bytes_left, reader.read_buffer_size));
+    reader.read_pos = reader.read_buffer;
+    reader.read_count = file_read(reader.read_buffer, n, work_buffers.picture_file);
+    if (reader.read_count <= 0) {
+      tiff.strip_bytes_left = 0;
+      reader.read_count = 0;
+      return -1;
+    }
+    tiff.strip_bytes_left -= uint32_t(reader.read_count);
+  }
+  --reader.read_count;
+  return *reader.read_pos++;
+}
+
+// Copies up to n bytes of the strip to `out`; the count copied.
+uint32_t strip_bytes(uint8_t* out, uint32_t n) {
+  uint32_t copied = 0;
+  while (copied < n) {
+    if (reader.read_count <= 0) {
+      const int b = strip_byte();
+      if (b < 0) break;
+      if (out) out[copied] = uint8_t(b);
+      ++copied;
+      continue;
+    }
+    const uint32_t take = std::min<uint32_t>(n - copied, uint32_t(reader.read_count));
+    if (out) std::memcpy(out + copied, reader.read_pos, take);
+    reader.read_pos += take;
+    reader.read_count = int16_t(reader.read_count - int16_t(take));
+    copied += take;
+  }
+  return copied;
+}
+
+// One row of PackBits data: `line_bytes` decoded bytes, of which the first
+// `kept` are stored. Runs do not continue into the next row.
+uint32_t unpack_bits_row(RowSource& s, uint8_t* out, uint32_t kept) {
+  uint32_t filled = 0;
+  const uint32_t total = s.line_bytes;
+  while (filled < total) {
+    const int c = strip_byte();
+    if (c < 0) break;
+    if (c < 0x80) {
+      for (int i = 0; i <= c && filled < total; ++i, ++filled) {
+        const int b = strip_byte();
+        if (b < 0) return filled;
+        if (filled < kept) out[filled] = uint8_t(b);
+      }
+    } else {
+      // 1 - c repeats, c a signed byte: 80h repeats 129 times as well.
+      const int b = strip_byte();
+      if (b < 0) break;
+      for (int i = 0; i < 1 - int(int8_t(c)) && filled < total; ++i, ++filled)
+        if (filled < kept) out[filled] = uint8_t(b);
+    }
+  }
+  return filled;
+}
+
+// Spreads packed pixels in place from the end: most significant bits first.
+void spread_pixels(uint8_t* row, uint32_t bytes, uint8_t per_byte) {
+  if (per_byte <= 1) return;
+  const int bits = 8 / per_byte;
+  const uint8_t mask = uint8_t((1 << bits) - 1);
+  for (int32_t i = int32_t(bytes) - 1; i >= 0; --i) {
+    const uint8_t b = row[i];
+    for (int k = per_byte - 1; k >= 0; --k) row[i * per_byte + k] = uint8_t((b >> ((per_byte - 1 - k) * bits)) & mask);
+  }
+}
+
+}  // namespace
+
+int16_t read_tiff_strip_row(RowSource& s) {
+  if (s.restart) {
+    s.restart = 0;
+    s.rows_left = s.height;
+    s.convert_option = 1;
+    tiff.strip_rows_left = 0;
+    tiff.strip = 0;
+    // The bytes of a file row that fit the row buffer once spread.
+    tiff.kept_line_bytes = uint16_t(std::min<uint32_t>(s.line_bytes, kScratchSize / s.pixels_per_byte));
+    start_strip(s, 0);
+  }
+  if (s.rows_left == 0) return 0;
+  if (s.planes != 1) return int16_t(s.row_bytes);
+  if (tiff.strip_rows_left == 0) start_strip(s, tiff.strip + 1);
+  --tiff.strip_rows_left;
+  uint8_t* row = s.row;
+  const uint32_t kept = tiff.kept_line_bytes;
+  uint32_t got;
+  if (s.packing == kPackBits) {
+    got = unpack_bits_row(s, row, kept);
+  } else {
+    got = strip_bytes(row, kept);
+    if (got == kept) strip_bytes(nullptr, s.line_bytes - kept);
+  }
+  if (got == 0) return -1;
+  spread_pixels(row, kept, s.pixels_per_byte);
+  return int16_t(std::min<uint32_t>(s.row_bytes, kScratchSize));
+}
+
+namespace {
+
+// ---- Pixel phase ----------------------------------------------------------------------------
+
+struct TiffDraw {
+  uint16_t video_segment;
+  int16_t to_memory;
+  int16_t display_bytes;  // the display's bytes per pixel
+  int16_t count;          // pixels of a row drawn
+  int16_t remap;
+  uint8_t per_byte;       // LZW: pixels per byte of a stream row
+};
+TiffDraw draw;
+
+int16_t drawn_count() {
+  const int16_t shown = int16_t(state.double_size ? state.shown_width / 2 : state.shown_width);
+  return std::min<int16_t>(shown, int16_t(kScratchSize / std::max<int16_t>(draw.display_bytes, 1)));
+}
+
+// Brings a row into the display's layout; the bytes to draw.
+int16_t display_row(uint8_t* row) {
+  (void)row;
+  return int16_t(draw.count * draw.display_bytes);
+}
+
+int16_t draw_row(int16_t y) {
+  const int16_t bytes = display_row(state.scratch_buffer);
+  put_row(draw.video_segment, int16_t(state.margin_x * draw.display_bytes), y, draw.to_memory, bytes, draw.remap);
+  return poll_key(kPollCheck);
+}
+
+int16_t draw_strip_rows() {
+  RowSource& s = *row_source;
+  s.row = state.scratch_buffer;
+  s.restart = 1;
+  s.rows_left = s.height;
+  int16_t key = 0;
+  for (uint16_t r = 0; r < s.height; ++r) {
+    const int16_t n = read_tiff_strip_row(s);
+    --s.rows_left;
+    if (n <= 0) break;
+    const int16_t k = draw_row(int16_t(state.margin_y + r));
+    if (k == 27) return 27;
+    if (k) key = k;
+  }
+  return key;
+}
+
+int16_t lzw_row(void*, int16_t, int16_t y, uint16_t count) {
+  spread_pixels(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize / draw.per_byte), draw.per_byte);
+  return draw_row(y) == 27 ? 27 : 0;
+}
+
+// Each strip is its own code stream: strips that end with an end code, or
+// that do not follow each other in the file, are read all the same.
+int16_t draw_lzw_strips() {
+  RowSource& s = *row_source;
+  draw.per_byte = s.pixels_per_byte;
+  const uint16_t stream_row = s.line_bytes;
+  for (uint32_t n = 0; n < s.strip_count && n < tiff.strip_entries; ++n) {
+    const uint32_t first = n * s.rows_per_strip;
+    if (!seek_to(s.strip_offsets[n])) break;
+    if (refill_read_buffer() == 0) break;
+    const uint16_t rows = uint16_t(std::min<uint32_t>(s.rows_per_strip, s.height - first));
+    const LzwImage image{stream_row, rows, 0, int16_t(state.margin_y + first), 8, false, true};
+    const int16_t r = lzw_expand(image, lzw_row, nullptr);
+    if (r == 27) break;  // a stop key or a bad code ends the picture
+    if (r < 0) break;
+  }
+  return 0;
+}
+
+int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
+  begin_display(to_memory);
+  draw = TiffDraw{video_segment, to_memory, 1, 0, 1, 1};
+  draw.count = drawn_count();
+  draw.remap = row_source->pixel_bytes == 1 ? 1 : 0;
+  int16_t result = 0;
+  if (row_source->packing == kPackLzw) {
+    result = draw_lzw_strips();
+  } else {
+    result = draw_strip_rows();
+  }
+  free_strip_tables();
+  return result == 27 ? 27 : 0;
+}
+
+}  // namespace
+
+int16_t decode_tiff(int16_t phase, uint16_t video_segment, int16_t to_memory) {
+  if (phase == 0) return decode_header();
+  return decode_pixels(video_segment, to_memory);
+}
