@@ -344,6 +344,35 @@ void render_half_blocks(const uint8_t* rgb, int w, int h, int columns, int rows,
   }
 }
 
+std::string kitty_image_commands(const uint8_t* rgb, int w, int h, int columns, int rows, int id) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const size_t n = size_t(w) * size_t(h) * 3;
+  std::string b64;
+  b64.reserve((n + 2) / 3 * 4);
+  for (size_t i = 0; i < n; i += 3) {
+    const uint32_t v = uint32_t(rgb[i]) << 16 | (i + 1 < n ? uint32_t(rgb[i + 1]) << 8 : 0) |
+                       (i + 2 < n ? rgb[i + 2] : 0);
+    b64 += kDigits[v >> 18];
+    b64 += kDigits[(v >> 12) & 63];
+    b64 += i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
+    b64 += i + 2 < n ? kDigits[v & 63] : '=';
+  }
+  constexpr size_t kChunk = 4096;
+  std::string out;
+  for (size_t at = 0; at < b64.size() || at == 0; at += kChunk) {
+    const bool last = at + kChunk >= b64.size();
+    out += "\x1b_G";
+    if (at == 0)
+      out += "a=T,f=24,s=" + std::to_string(w) + ",v=" + std::to_string(h) + ",i=" + std::to_string(id) +
+             ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ",C=1,q=2,";
+    out += last ? "m=0;" : "m=1;";
+    out += b64.substr(at, kChunk);
+    out += "\x1b\\";
+    if (b64.empty()) break;
+  }
+  return out;
+}
+
 namespace {
 
 // ---- The terminal's own state, restored on every way out -----------------------------
@@ -394,6 +423,8 @@ constexpr uint64_t kFrameMs = 16;      // at most 60 presents a second
 constexpr uint64_t kRefreshMs = 250;   // an unchanged screen is looked at this often
 constexpr uint64_t kEscapeMs = 30;     // a lone ESC this old is the Escape key
 constexpr int kBlockWaitMs = 10;       // a blocking key read waits this long per check
+constexpr uint64_t kQueryMs = 500;     // the longest wait for the terminal's answers
+constexpr uint64_t kPixelFrameMs = 100;  // pixel images are large: at most 10 a second
 
 std::string colour_code(bool fg, uint32_t c) {
   return std::string(fg ? "38;2;" : "48;2;") + std::to_string(c >> 16) + ";" +
@@ -425,6 +456,7 @@ class TtyFront : public FrontEnd {
     }
     g_raw = 1;
     emit("\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J");
+    pixels_ = terminal_shows_pixels();
     return true;
   }
   ~TtyFront() override { close(); }
@@ -472,6 +504,41 @@ class TtyFront : public FrontEnd {
       if (n <= 0) return;
       done += size_t(n);
     }
+  }
+
+  // Asks whether the terminal takes pixel images (the kitty graphics
+  // protocol), then for its device attributes, which every terminal answers:
+  // a terminal that knows images has answered the first by then. Input typed
+  // meanwhile is kept.
+  bool terminal_shows_pixels() {
+    emit("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+    std::string reply;
+    const uint64_t until = now_ms() + kQueryMs;
+    size_t da = std::string::npos;
+    while (now_ms() < until) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n > 0) reply.append(buf, size_t(n));
+      da = reply.find("\x1b[?");
+      if (da != std::string::npos && reply.find('c', da) != std::string::npos) break;
+    }
+    const bool ok = reply.find("\x1b_Gi=31;OK") != std::string::npos;
+    // Keep what is neither answer.
+    const size_t g = reply.find("\x1b_G");
+    if (g != std::string::npos) {
+      const size_t end = reply.find("\x1b\\", g);
+      reply.erase(g, end == std::string::npos ? std::string::npos : end + 2 - g);
+    }
+    da = reply.find("\x1b[?");
+    if (da != std::string::npos) {
+      const size_t end = reply.find('c', da);
+      reply.erase(da, end == std::string::npos ? std::string::npos : end + 1 - da);
+    }
+    pending_ = reply;
+    pending_since_ = now_ms();
+    return ok;
   }
 
   void deliver(const TtyEvent& e) {
@@ -524,8 +591,13 @@ class TtyFront : public FrontEnd {
       render_text_cells(mach::ram() + 0xB8000, cells);
       place(cells, 80, 25, columns, rows);
     } else {
+      if (pixels_ && !force && now - last_pixels_ < kPixelFrameMs) return;
       mach::video_scanout(frame_);
-      render_half_blocks(frame_.rgb.data(), frame_.width, frame_.height, columns, rows, cells);
+      if (pixels_) {
+        cells.assign(size_t(columns) * size_t(rows), TtyCell{});
+      } else {
+        render_half_blocks(frame_.rgb.data(), frame_.width, frame_.height, columns, rows, cells);
+      }
       map_w_ = columns;
       map_h_ = rows * 2;
       if (map_w_ * 3 > map_h_ * 4) {
@@ -536,9 +608,20 @@ class TtyFront : public FrontEnd {
       map_x_ = (columns - map_w_) / 2;
       map_y_ = ((rows * 2 - map_h_) / 2) & ~1;
     }
+    if (text_mode_ && image_shown_) {
+      emit("\x1b_Ga=d,d=A,q=2\x1b\\");
+      image_shown_ = false;
+    }
     draw(cells, columns, rows, force || columns != columns_ || rows != rows_);
     columns_ = columns;
     rows_ = rows;
+    if (!text_mode_ && pixels_ && frame_.width > 0) {
+      last_pixels_ = now;
+      // The new picture replaces the old one under the same id.
+      emit("\x1b_Ga=d,d=i,i=1,q=2\x1b\\\x1b[" + std::to_string(map_y_ / 2 + 1) + ";" + std::to_string(map_x_ + 1) + "H" +
+           kitty_image_commands(frame_.rgb.data(), frame_.width, frame_.height, map_w_, map_h_ / 2, 1));
+      image_shown_ = true;
+    }
   }
 
   // The 80 x 25 text screen in the top left of a terminal of any size.
@@ -587,6 +670,9 @@ class TtyFront : public FrontEnd {
   int map_x_ = 0, map_y_ = 0, map_w_ = 0, map_h_ = 0;
   int columns_ = 0, rows_ = 0;
   std::vector<TtyCell> shown_;
+  bool pixels_ = false;       // the terminal shows pixel images
+  bool image_shown_ = false;
+  uint64_t last_pixels_ = 0;
 };
 
 }  // namespace

@@ -37,6 +37,11 @@ struct TtyCell {
 void render_half_blocks(const uint8_t* rgb, int w, int h, int columns, int rows,
                         std::vector<TtyCell>& cells);
 
+// The frame as terminal graphics commands (the kitty graphics protocol):
+// RGB pixels, base64 in chunks of at most 4096 characters, image `id`,
+// shown scaled over `columns` x `rows` cells from the cursor position.
+std::string kitty_image_commands(const uint8_t* rgb, int w, int h, int columns, int rows, int id);
+
 // The 80 x 25 text screen (character, attribute pairs) as cells with the
 // 16 colours of the text attributes.
 void render_text_cells(const uint8_t* cells80x25, std::vector<TtyCell>& cells);

@@ -120,5 +120,30 @@ TEST(TtyCells, HalfBlocksAverageAndCentre) {
   EXPECT_EQ(cells[2].bg, 0x006400u);
 }
 
+TEST(TtyPixels, KittyImageCommands) {
+  const uint8_t two[] = {255, 0, 0, 0, 0, 255};
+  EXPECT_EQ(kitty_image_commands(two, 2, 1, 4, 2, 1),
+            "\x1b_Ga=T,f=24,s=2,v=1,i=1,c=4,r=2,C=1,q=2,m=0;/wAAAAD/\x1b\\");
+  // A large picture goes in chunks of 4096 base64 characters: the first
+  // carries the keys, every one but the last says more follows.
+  std::vector<uint8_t> big(100 * 50 * 3);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
+  const std::string out = kitty_image_commands(big.data(), 100, 50, 40, 15, 3);
+  std::vector<std::string> chunks;
+  for (size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+    const size_t end = out.find("\x1b\\", at);
+    chunks.push_back(out.substr(at + 3, end - at - 3));
+    at = end;
+  }
+  const size_t b64 = (big.size() + 2) / 3 * 4;
+  ASSERT_EQ(chunks.size(), (b64 + 4095) / 4096);
+  EXPECT_EQ(chunks[0].rfind("a=T,f=24,s=100,v=50,i=3,c=40,r=15,C=1,q=2,m=1;", 0), 0u);
+  EXPECT_EQ(chunks[1].rfind("m=1;", 0), 0u);
+  EXPECT_EQ(chunks.back().rfind("m=0;", 0), 0u);
+  size_t payload = 0;
+  for (const std::string& c : chunks) payload += c.size() - c.find(';') - 1;
+  EXPECT_EQ(payload, b64);
+}
+
 }  // namespace
 }  // namespace host

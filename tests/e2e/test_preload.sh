@@ -1,0 +1,38 @@
+# Pictures decoded into memory (a slideshow decodes the next picture while
+# the current one is shown) look exactly as pictures drawn directly: every
+# file type, a picture smaller than the screen and one larger, in 256-colour,
+# planar 16-colour and locked modes. One-picture slide files against direct
+# runs with the options a show implies (/A unless a mode is locked, /Z).
+source "$(dirname "$0")/lib.sh"
+
+# make_pair EXT COLOURS PREFIX [CONVERT OPTIONS]: the small (260 x 180) and
+# large (700 x 500) picture of a kind, as S<colours>.<ext> and L<colours>.<ext>;
+# PREFIX names ImageMagick's output format where the extension does not.
+make_pair() {
+  local ext="$1" colours="$2" prefix="$3"
+  shift 3
+  convert -size 260x180 plasma:fractal -colors "$colours" "$@" "${prefix}S$colours.$ext"
+  convert -size 700x500 plasma:fractal -colors "$colours" "$@" "${prefix}L$colours.$ext"
+}
+make_pair gif 256 ""
+make_pair gif 16 ""
+make_pair bmp 256 BMP3: -type palette
+make_pair bmp 16 BMP3: -type palette
+make_pair tif 256 "" -type palette
+make_pair tif 16 "" -type palette -compress lzw
+
+pictures=$(ls S*.* L*.*)
+for opts in "" "/M3" "/E" "/E /M12"; do
+  auto=/A
+  case "$opts" in *M*) auto= ;; esac
+  for f in $pictures; do
+    printf '%s\r\n' "$f" >ONE.SLD
+    run_dornex --keys="{Wait 1}{Shot mem.png}{Esc}" $opts /@ONE
+    run_dornex --keys="{Shot direct.png}{Esc}" $auto /Z $opts "$f"
+    [ -e mem.png ] && [ -e direct.png ] || { fail "$f '$opts': no screenshot"; continue; }
+    [ "$(compare -metric AE mem.png direct.png null: 2>&1)" = 0 ] ||
+      fail "$f with '$opts': the memory copy differs from direct drawing"
+    rm -f mem.png direct.png
+  done
+done
+finish
