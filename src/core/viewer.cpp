@@ -15,6 +15,7 @@
 #include "display/poll.h"
 #include "display/row_output.h"
 #include "encode/boxes.h"
+#include "encode/writers.h"
 #include "platform/platform.h"
 
 ViewerState viewer_state;
@@ -280,6 +281,20 @@ int16_t help_box() {
   return key;
 }
 
+// The writer keys: each runs its writer on a copy of out_base (the writer
+// turns it into the output path). False for a key that is no writer's.
+bool run_writer(const Viewer& v, int16_t key, int16_t& result) {
+  const WriterKey* w = find_writer_key(key);
+  if (!w) return false;
+  view_flags.writer_ran = 1;
+  hide_pointer();
+  char path[kPathBuf];
+  std::snprintf(path, sizeof path, "%s", v.out_base);
+  result = w->run(path, w->interlace, w->variant);
+  ++state.files_written;
+  return true;
+}
+
 enum class Step { next, leave, escape, value };
 
 // Runs the command of `key` (scan code already read for extended keys).
@@ -356,7 +371,7 @@ Step run_command(Viewer& v, int16_t key, uint8_t scan, int16_t& out) {
       invert_palette();
       break;
     default:
-      ran = false;  // the writers and E arrive with their file formats
+      if (!run_writer(v, key, r)) ran = false;
       break;
   }
   if (ran && key != 'B') v.result = r;

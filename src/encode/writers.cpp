@@ -1,0 +1,25 @@
+// The table of the viewer's writer keys.
+#include "encode/writers.h"
+
+#include "encode/bmp_writer.h"
+#include "encode/gif_writer.h"
+
+namespace {
+
+const WriterKey kWriterKeys[] = {
+    {'G', write_gif, 0, kGifPlain},
+    {'I', write_gif, 1, kGifPlain},
+    {'<', write_gif, 0, kGifCounterClockwise},
+    {'>', write_gif, 0, kGifClockwise},
+    {'U', write_gif, 0, kGifUpsideDown},
+    {'M', write_gif, 0, kGifMirrored},
+    {'W', write_bmp, 0, 0},
+};
+
+}  // namespace
+
+const WriterKey* find_writer_key(int16_t key) {
+  for (const WriterKey& w : kWriterKeys)
+    if (w.key == key) return &w;
+  return nullptr;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""Checks a file DORNEL wrote against the screen it was written from.
+
+Run with /usr/bin/python3 (Debian's Pillow). The file is decoded by an
+independent decoder and compared pixel by pixel, as RGB, with the picture's
+rectangle of a screenshot. The screen shows 6-bit DAC levels and the file
+holds the 8-bit palette, so both sides are compared at 6 bits.
+
+  match SHOT FILE X Y W H TRANSFORM DECODER
+      TRANSFORM: plain, ccw, cw, flip (upside down), mirror
+      DECODER: pil, magick (ImageMagick's convert), netpbm (the *topnm tool
+      named after the extension, or the one given as netpbm:TOOL)
+"""
+import io
+import subprocess
+import sys
+
+from PIL import Image
+
+NETPBM = {".gif": "giftopnm", ".pcx": "pcxtoppm", ".bmp": "bmptopnm",
+          ".tif": "tifftopnm", ".tga": "tgatoppm", ".lbm": "ilbmtoppm",
+          ".iff": "ilbmtoppm"}
+
+
+def decode(path, decoder):
+    if decoder == "pil":
+        return Image.open(path).convert("RGB")
+    if decoder == "magick":
+        out = subprocess.run(["convert", path + "[0]", "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True).stdout
+        return Image.open(io.BytesIO(out)).convert("RGB")
+    if decoder.startswith("netpbm"):
+        tool = decoder.split(":", 1)[1] if ":" in decoder else NETPBM[path[path.rfind("."):].lower()]
+        out = subprocess.run([tool, path], check=True, capture_output=True).stdout
+        out = subprocess.run(["pnmtoplainpnm"], input=out, check=True,
+                             capture_output=True).stdout
+        return Image.open(io.BytesIO(out)).convert("RGB")
+    raise SystemExit("unknown decoder " + decoder)
+
+
+def main():
+    if len(sys.argv) != 10 or sys.argv[1] != "match":
+        raise SystemExit(__doc__)
+    shot, path = sys.argv[2], sys.argv[3]
+    x, y, w, h = (int(v) for v in sys.argv[4:8])
+    transform, decoder = sys.argv[8], sys.argv[9]
+    screen = Image.open(shot).convert("RGB").crop((x, y, x + w, y + h))
+    if transform == "ccw":
+        screen = screen.transpose(Image.Transpose.ROTATE_90)
+    elif transform == "cw":
+        screen = screen.transpose(Image.Transpose.ROTATE_270)
+    elif transform == "flip":
+        screen = screen.transpose(Image.Transpose.FLIP_TOP_BOTTOM)
+    elif transform == "mirror":
+        screen = screen.transpose(Image.Transpose.FLIP_LEFT_RIGHT)
+    picture = decode(path, decoder)
+    if picture.size != screen.size:
+        sys.exit("%s: size %s, the screen's picture is %s" % (path, picture.size, screen.size))
+    a, b = list(screen.getdata()), list(picture.getdata())
+    bad = [i for i in range(len(a)) if tuple(c >> 2 for c in a[i]) != tuple(c >> 2 for c in b[i])]
+    if bad:
+        i = bad[0]
+        sys.exit("%s (%s): %d pixels differ; first at %d,%d: screen %s, file %s"
+                 % (path, decoder, len(bad), i % screen.size[0], i // screen.size[0], a[i], b[i]))
+    print("ok: %s by %s, %dx%d" % (path, decoder, screen.size[0], screen.size[1]))
+
+
+main()
