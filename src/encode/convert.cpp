@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
+#include "display/display.h"
 #include "encode/boxes.h"
 #include "platform/platform.h"
 
@@ -154,6 +155,15 @@ int16_t create_output_file(const char* path) {
   release_resources(kReleaseFile);
   work_buffers.picture_file = open_file(path, 1);
   return work_buffers.picture_file ? 0 : kCantWrite;
+}
+
+void end_with_cannot_write(const char* path) {
+  close_file(work_buffers.picture_file);
+  work_buffers.picture_file = 0;
+  delete_file(path);
+  set_video_mode(3, 0, 0, 0);
+  print_joined("Can't write to ", path);
+  exit_program(255);
 }
 
 int16_t write_output(const void* data, uint16_t length, int16_t failure) {

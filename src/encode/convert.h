@@ -30,6 +30,9 @@ void finish_conversion(int16_t result, const char* path);
 
 // Creates the output file as work_buffers.picture_file: 0, or -4.
 int16_t create_output_file(const char* path);
+// A header that cannot be written ends the program: the partial file is
+// deleted, text mode set, "Can't write to " and the path printed, exit 255.
+[[noreturn]] void end_with_cannot_write(const char* path);
 // Writes straight to the output file: 0 when all bytes went, else `failure`.
 int16_t write_output(const void* data, uint16_t length, int16_t failure);
 

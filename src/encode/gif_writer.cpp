@@ -148,9 +148,10 @@ int16_t encode_picture(char* path, int16_t interlace, int16_t variant, uint8_t* 
   int n = state.use_256 ? 256 : 16;
   if (state.colour_count < n) n = state.colour_count;
   if (n < 2) n = 2;
-  int bits = 0;
-  while (!((n >> bits) & 1)) ++bits;
-  if (bits == 0) bits = 1;
+  // Enough bits for every colour (a count that is no power of two, such as
+  // 200, must not lose its upper colours to the pixel mask).
+  int bits = 1;
+  while ((1 << bits) < n) ++bits;
   const int16_t w = state.shown_width, h = state.shown_virtual_rows;
   const bool turned = variant == kGifCounterClockwise || variant == kGifClockwise;
   const uint16_t out_w = uint16_t(turned ? h : w), out_h = uint16_t(turned ? w : h);

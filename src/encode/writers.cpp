@@ -2,7 +2,11 @@
 #include "encode/writers.h"
 
 #include "encode/bmp_writer.h"
+#include "encode/colorix_writer.h"
+#include "encode/cut_writer.h"
 #include "encode/gif_writer.h"
+#include "encode/lbm_writer.h"
+#include "encode/pictor_writer.h"
 
 namespace {
 
@@ -14,6 +18,10 @@ const WriterKey kWriterKeys[] = {
     {'U', write_gif, 0, kGifUpsideDown},
     {'M', write_gif, 0, kGifMirrored},
     {'W', write_bmp, 0, 0},
+    {'D', write_lbm, 0, 0},
+    {'C', write_cut, 0, 0},
+    {'P', write_pictor, 0, 0},
+    {'R', write_colorix, 0, 0},
 };
 
 }  // namespace

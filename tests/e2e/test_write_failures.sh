@@ -1,0 +1,62 @@
+# Conversions that fail, for real: a name in a folder that does not exist
+# (the file cannot be created), a disk that fills up (the host refuses to
+# let a file grow past a size: writes come out short), a header that cannot
+# be written (the program ends with "Can't write to "), and an existing
+# file that must not be overwritten without a yes. No partial file is left.
+source "$(dirname "$0")/lib.sh"
+PY=/usr/bin/python3
+COMPARE="$TESTS_DIR/e2e/compare.py"
+
+convert -size 320x200 plasma:fractal -colors 256 P256.GIF
+
+# dornex under a file size limit of KB kilobytes, nothing kept between runs.
+limited() {
+  local kb="$1"
+  shift
+  set +e
+  (trap '' XFSZ; ulimit -f "$kb"; exec "$DORNEX" --host=headless --state=none "$@") \
+    >"$WORK/stdout" 2>"$WORK/stderr"
+  status=$?
+  set -e
+}
+
+# Cannot be created: "Can't open " and the path; nothing written anywhere.
+run_dornex --keys="GYYNODIR\\X{Enter}{Wait 2}{Shot f.png}{Enter}{Shot g.png}{Esc}" /Z P256.GIF
+[ "$status" -eq 0 ] || fail "cannot create: exit status $status"
+[ -e NODIR ] && fail "cannot create: NODIR appeared"
+run_dornex --keys="{Shot a.png}{Esc}" /Z P256.GIF
+$PY "$COMPARE" differ a.png f.png >/dev/null || fail "cannot create: no message box"
+
+# A full disk while the rows are written: -3, the partial file deleted, the
+# viewer goes on (the next key is read) and the run ends normally.
+for keys in "WYN" "WYY" "GYYFULL{Enter}" "DYNY" "DYYN" "CYY" "PY" "RY"; do
+  rm -f P256.BMP FULL.GIF P256.LBM P256.CUT P256.PAL P256.PIC P256.SCI
+  limited 4 --keys="${keys}{Wait 2}{Enter}{Esc}" /Z P256.GIF
+  [ "$status" -eq 0 ] || fail "full disk, $keys: exit status $status"
+  for f in P256.BMP FULL.GIF P256.LBM P256.CUT P256.PIC P256.SCI; do
+    [ -e "$f" ] && fail "full disk, $keys: $f was left behind ($(stat -c %s "$f") bytes)"
+  done
+done
+# The PAL file (2048 bytes) fits; the CUT file after it does not.
+limited 4 --keys="CYY{Wait 2}{Enter}{Esc}" /Z P256.GIF
+[ -f P256.PAL ] && [ ! -e P256.CUT ] || fail "full disk, C: PAL kept, CUT deleted expected"
+rm -f P256.PAL
+
+# The IFF header cannot be written: the program says so in text mode and
+# ends with 255. (The text dump goes through a pipe, which has no size limit.)
+set +e
+(trap '' XFSZ; ulimit -f 0
+ exec "$DORNEX" --host=headless --state=none --text=/dev/stdout --keys="DYNN{Wait 2}{Esc}" /Z P256.GIF) \
+  2>/dev/null | cat >"$WORK/text.txt"
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 255 ] || fail "IFF header: exit status $status, not 255"
+grep -q "^Can't write to .*P256.LBM *\$" "$WORK/text.txt" || fail "IFF header: no \"Can't write to\" line: $(grep -v '^ *$' "$WORK/text.txt")"
+[ -e P256.LBM ] && fail "IFF header: the empty file was left behind"
+
+# An existing file: Escape at "Change name?" keeps it as it was.
+cp P256.GIF KEEP.GIF
+run_dornex --keys="GY{Esc}{Esc}" /Z P256.GIF
+cmp -s P256.GIF KEEP.GIF || fail "Escape at the name question changed the file"
+
+finish
