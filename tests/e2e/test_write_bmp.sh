@@ -44,7 +44,10 @@ assert comp == (0 if sys.argv[2] == "N" else {8: 1, 4: 2}[bpp]), (bpp, comp)
 if comp:
     assert d[-2:] == b"\x00\x01" and d[-4:-2] == b"\x00\x00", d[-4:]
 PYEOF
-  # DORNEL's own decoder, where it reads BMP files.
+  # DORNEL's own decoder shows the written file with the file's colours.
+  run_dornex --keys="{Shot b.png}{Esc}" $opts "$base.BMP"
+  read -r x y w h <<<"$rect"
+  out="$($PY "$WRITTEN" match b.png "$base.BMP" c c "$w" "$h" plain pil)" || fail "$c: DORNEL's view: $out"
   rm -f "$base.BMP"
 done
 

@@ -7,6 +7,8 @@ rectangle of a screenshot. The screen shows 6-bit DAC levels and the file
 holds the 8-bit palette, so both sides are compared at 6 bits.
 
   match SHOT FILE X Y W H TRANSFORM DECODER
+      X and Y may be "c": the picture is centred on the screen (the left
+      edge possibly moved left to a multiple of 8)
       TRANSFORM: plain, ccw, cw, flip (upside down), mirror
       DECODER: pil, magick (ImageMagick's convert), netpbm (the *topnm tool
       named after the extension, or the one given as netpbm:TOOL)
@@ -42,9 +44,22 @@ def main():
     if len(sys.argv) != 10 or sys.argv[1] != "match":
         raise SystemExit(__doc__)
     shot, path = sys.argv[2], sys.argv[3]
-    x, y, w, h = (int(v) for v in sys.argv[4:8])
+    w, h = int(sys.argv[6]), int(sys.argv[7])
     transform, decoder = sys.argv[8], sys.argv[9]
-    screen = Image.open(shot).convert("RGB").crop((x, y, x + w, y + h))
+    whole = Image.open(shot).convert("RGB")
+    xs = [int(sys.argv[4])] if sys.argv[4] != "c" else sorted({(whole.size[0] - w) // 2 & ~7, (whole.size[0] - w) // 2})
+    y = int(sys.argv[5]) if sys.argv[5] != "c" else (whole.size[1] - h) // 2
+    result = None
+    for x in xs:
+        result = compare(whole.crop((x, y, x + w, y + h)), path, transform, decoder)
+        if result.startswith("ok"):
+            break
+    if not result.startswith("ok"):
+        sys.exit(result)
+    print(result)
+
+
+def compare(screen, path, transform, decoder):
     if transform == "ccw":
         screen = screen.transpose(Image.Transpose.ROTATE_90)
     elif transform == "cw":
@@ -55,14 +70,14 @@ def main():
         screen = screen.transpose(Image.Transpose.FLIP_LEFT_RIGHT)
     picture = decode(path, decoder)
     if picture.size != screen.size:
-        sys.exit("%s: size %s, the screen's picture is %s" % (path, picture.size, screen.size))
+        return "%s: size %s, the screen's picture is %s" % (path, picture.size, screen.size)
     a, b = list(screen.getdata()), list(picture.getdata())
     bad = [i for i in range(len(a)) if tuple(c >> 2 for c in a[i]) != tuple(c >> 2 for c in b[i])]
     if bad:
         i = bad[0]
-        sys.exit("%s (%s): %d pixels differ; first at %d,%d: screen %s, file %s"
-                 % (path, decoder, len(bad), i % screen.size[0], i // screen.size[0], a[i], b[i]))
-    print("ok: %s by %s, %dx%d" % (path, decoder, screen.size[0], screen.size[1]))
+        return ("%s (%s): %d pixels differ; first at %d,%d: screen %s, file %s"
+                % (path, decoder, len(bad), i % screen.size[0], i // screen.size[0], a[i], b[i]))
+    return "ok: %s by %s, %dx%d" % (path, decoder, screen.size[0], screen.size[1])
 
 
 main()
