@@ -14,6 +14,7 @@
 #include "decode/gif.h"
 #include "display/display.h"
 #include "display/pointer.h"
+#include "encode/pcx_writer.h"
 #include "platform/platform.h"
 #include "slides/slides.h"
 
@@ -257,7 +258,7 @@ int16_t run(int16_t run_mode) {
     case kRunSingle:
       return view_single(state.filespec);
     case kRunResume:
-      if (state.opt_save_pcx) return kNotSupported;
+      if (state.opt_save_pcx) return write_pcx_resumed(state.save_pcx_name);
       return viewer_commands(state.resume_name, state.image_width);
     case kRunSlideshow:
       return run_slide_file(state.filespec);
