@@ -9,7 +9,8 @@ scripts/setup.sh
 # hand: build-fuzz/fuzz/gif_fuzz CORPUS_DIR -max_total_time=1200).
 cmake -S . -B build-fuzz -DDORNEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DDORNEL_SDL=OFF \
   -DDORNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target gif_fuzz bmp_fuzz tiff_fuzz
+cmake --build build-fuzz -j"$(nproc)" --target gif_fuzz bmp_fuzz tiff_fuzz pictor_fuzz \
+  colorix_fuzz
 seeds="$(mktemp -d)"
 cp tests/fixtures/gif/*.gif "$seeds"/
 [ -d ../shared/corpus/gif ] && find ../shared/corpus/gif -name '*.gif' -size -200k -exec cp {} "$seeds"/ \;
@@ -26,6 +27,15 @@ for kind in bmp tiff; do
     -artifact_prefix="$seeds/" 2>&1 | tail -n 3
   rm -rf "$seeds"
 done
+# The Pictor and ColoRIX decoders, 15 s each on hand-built seeds (longer runs
+# by hand: build-fuzz/fuzz/pictor_fuzz DIR -max_total_time=1200).
+seeds="$(mktemp -d)"
+/usr/bin/python3 tests/e2e/pic_scx_fixtures.py seeds "$seeds"
+for target in pictor:pic colorix:scx; do
+  build-fuzz/fuzz/${target%%:*}_fuzz "$seeds/${target##*:}" -max_total_time=15 -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$seeds/" 2>&1 | tail -n 3
+done
+rm -rf "$seeds"
 
 cmake -S . -B build-asan -DDORNEL_SANITIZE=ON -DDORNEL_BENCH=OFF -DDORNEL_SDL=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -58,6 +58,8 @@ void drop_palette_for_true_colour() {
   if (state.file_type == kTif && row_source->source != 11) state.palette_wanted = 0;
 }
 
+bool single_plane_16(const ModeEntry* e) { return e && e->colours == 16 && e->plane_count == 1; }
+
 bool uses_lzw() {
   return state.file_type == kGif || (state.file_type == kTif && row_source->source == 11);
 }
@@ -83,7 +85,10 @@ int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage) {
     if (!work_buffers.lzw) return kNoMemory;
   }
   choose_mode(mode_no, stage);
-  if (display.packed_16 && picture.planar_picture) return kNotSupported;
+  // Planar pictures are drawn into bit planes: a 16-colour mode of one plane
+  // (the one applied last, or the one just chosen) cannot show them.
+  if (picture.planar_picture && (display.packed_16 || single_plane_16(state.mode_entry)))
+    return kNotSupported;
   int16_t result = 0;
   if (!state.resumed && !view_flags.expand_in_progress) {
     apply_mode_entry(state.mode_entry);

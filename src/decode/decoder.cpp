@@ -2,7 +2,9 @@
 #include "decode/decoder.h"
 
 #include "decode/bmp.h"
+#include "decode/colorix.h"
 #include "decode/gif.h"
+#include "decode/pictor.h"
 #include "decode/tiff.h"
 
 PictureFields picture;
@@ -14,10 +16,10 @@ int16_t decode_not_built(int16_t, uint16_t, int16_t) { return kNotSupported; }
 
 const DecodeFn kDecoders[kFileTypeCount] = {
     decode_gif,        // GIF
-    decode_not_built,  // PIC
+    decode_pictor,     // PIC
     decode_not_built,  // CUT
     decode_not_built,  // PCX
-    decode_not_built,  // SCx
+    decode_colorix,    // SCx
     decode_not_built,  // LBM
     decode_not_built,  // MAC
     decode_not_built,  // TGA

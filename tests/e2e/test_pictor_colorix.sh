@@ -1,0 +1,38 @@
+# Pictor / PC Paint, ColoRIX and EGA Paint pictures built byte by byte from
+# their layouts, shown headless as a user shows them, the screenshot compared
+# with each fixture's known pixels: planar pictures in a 16-colour mode that
+# they force on a VGA, packed and raw pictures in 256 colours, EGA Paint
+# screens told by their exact length; twice size and back on a planar picture.
+source "$(dirname "$0")/lib.sh"
+PY=/usr/bin/python3
+FIX="$TESTS_DIR/e2e/pic_scx_fixtures.py"
+
+n=0
+for kind in $($PY "$FIX" kinds); do
+  n=$((n + 1))
+  file="f$n.${kind##*.}"
+  $PY "$FIX" make "$kind" "$file" || { fail "$kind: fixture"; continue; }
+  run_dornex --keys="{Shot s$n.png}{Esc}" "$file" /Z
+  [ "$status" -eq 0 ] || fail "$kind: exit status $status $(cat "$WORK/stderr")"
+  out="$($PY "$FIX" check "$kind" "s$n.png")" || fail "$kind: $out"
+  echo "$out"
+done
+
+# Twice size on a planar picture (each bit drawn twice, on two lines), then
+# back to normal size with a second key.
+$PY "$FIX" make planar.pic twice.pic
+run_dornex --keys="2{Shot d2.png}1{Shot d1.png}{Esc}" twice.pic /Z
+[ "$status" -eq 0 ] || fail "twice size: exit status $status"
+out="$($PY "$FIX" check planar.pic d2.png --double)" || fail "twice size: $out"
+echo "twice size: $out"
+out="$($PY "$FIX" check planar.pic d1.png)" || fail "back to normal size: $out"
+echo "normal size again: $out"
+
+# A ColoRIX palette cut short: a clean "File error in" message, no picture.
+head -c 500 f7.sci > cut.sci
+run_dornex --keys='{Esc}' --text=cut.txt cut.sci
+[ "$status" -eq 1 ] || fail "cut palette: exit status $status"
+row="$(text_row cut.txt 22)"
+case "$row" in "File error in "*CUT.SCI) ;; *) fail "cut palette: row 22: '$row'" ;; esac
+
+finish
