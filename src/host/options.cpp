@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <sstream>
 #include <string_view>
 
+#include "host/batch.h"
 #include "host/keyscript.h"
 
 namespace host {
@@ -38,7 +40,7 @@ class OptionParser {
     name_ = arg.substr(0, eq);
     has_value_ = eq != std::string::npos;
     value_ = has_value_ ? arg.substr(eq + 1) : std::string();
-    if (name_ == "--help" || name_ == "--8514" || name_ == "--no-mouse") return flag();
+    if (name_ == "--help" || name_ == "--8514" || name_ == "--no-mouse" || name_ == "--force") return flag();
     if (!has_value_) return fail("needs a value (" + name_ + "=...)");
     return valued();
   }
@@ -53,6 +55,7 @@ class OptionParser {
     if (has_value_) return fail("takes no value");
     if (name_ == "--help") o_.help = true;
     else if (name_ == "--8514") o_.machine.has_8514 = true;
+    else if (name_ == "--force") o_.batch.force = true;
     else o_.machine.has_mouse = false;
     return true;
   }
@@ -92,6 +95,20 @@ class OptionParser {
     if (name_ == "--state") {
       o_.state_given = true;
       o_.state_file = v == "none" ? std::string() : v;
+      return true;
+    }
+    if (name_ == "--convert") {
+      if (batch_keys(v).empty()) return fail("'" + v + "' is not one of: " + batch_format_list());
+      o_.batch.format = v;
+      return true;
+    }
+    if (name_ == "--out") {
+      o_.batch.out_dir = v;
+      return true;
+    }
+    if (name_ == "--jobs") {
+      if (!parse_number(v, 1, 64, n)) return fail("'" + v + "' is not a whole number from 1 to 64");
+      o_.batch.jobs = static_cast<int>(n);
       return true;
     }
     if (name_ == "--scale") {
@@ -223,12 +240,34 @@ std::string host_help_text() {
       "  --state=FILE|none         where the screen is kept between runs (default\n"
       "                            ~/.local/state/dornel/screen)\n"
       "  --scale=N                 window scaling (whole number)\n"
+      "  --convert=FORMAT[:VARIANT]  batch conversion: show each file headless and\n"
+      "                            write it with the viewer key's writer; the DOS\n"
+      "                            arguments are then host files (formats below)\n"
+      "  --out=DIR                 where batch conversion writes (default: beside\n"
+      "                            each file)\n"
+      "  --force                   batch conversion may replace existing files\n"
+      "  --jobs=N                  batch conversion runs N files at a time\n"
       "  --help                    this text\n"
       "\n"
       "Exit status: DORNEL's own exit code; 2 for a bad host option; 3 when a headless\n"
-      "script ran out while DORNEL waited for input.\n"
+      "script ran out while DORNEL waited for input; for --convert 0 when every file\n"
+      "was written, 1 otherwise.\n"
       "\n";
-  return text + kKeyScriptHelp;
+  std::string formats = "  ";
+  size_t column = 2;
+  std::istringstream words(batch_format_list());
+  for (std::string word; words >> word;) {
+    if (column + word.size() + 1 > 78) {
+      formats += "\n  ";
+      column = 2;
+    } else if (column > 2) {
+      formats += ' ';
+      ++column;
+    }
+    formats += word;
+    column += word.size();
+  }
+  return text + "--convert formats:\n" + formats + "\n\n" + kKeyScriptHelp;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/batch.h"
 #include "machine/chips.h"
 #include "machine/machine.h"
 
@@ -34,6 +35,7 @@ struct HostOptions {
   std::string state_file;       // "" with state_given: --state=none
   int scale = 0;                // 0: the front end chooses
   bool help = false;
+  BatchOptions batch;  // --convert, --out, --force, --jobs
   std::vector<std::string> dos_args;
 };
 

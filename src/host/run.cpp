@@ -12,6 +12,7 @@
 
 #include "core/entry.h"
 #include "host/args.h"
+#include "host/batch.h"
 #include "host/front.h"
 #include "host/keyscript.h"
 #include "host/options.h"
@@ -310,6 +311,17 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
       return 0;
     case ParseStatus::ok:
       break;
+  }
+  if (!o.batch.format.empty()) {
+    // Every file is converted by a run of this same executable.
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+      note("--convert: cannot find this program's own executable");
+      return 2;
+    }
+    self[n] = 0;
+    return run_batch(o.batch, o.dos_args, self);
   }
   std::vector<ScriptEvent> events;
   if (!load_script(o, events)) return 2;

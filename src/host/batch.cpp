@@ -1,0 +1,218 @@
+// Batch conversion. Each file is converted by a run of this program of its
+// own: headless, virtual clock, the smallest mode that fits the picture (/A),
+// no name line on the picture (/Z), and drive C: on an empty staging folder
+// that /D makes the output folder. What the run wrote there is then moved
+// beside the file (or into --out), named after the file, never over an
+// existing file unless --force was given.
+#include "host/batch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace host {
+namespace {
+
+struct Format {
+  const char* name;
+  char key;             // the viewer's writer key
+  const char* answers;  // to the writer's own questions, in the order it asks
+};
+
+// Formats whose question depends on the screen ask at most one question, so
+// an answer not asked for is left over for the viewer, where Y and N do nothing.
+constexpr Format kFormats[] = {
+    {"gif", 'G', ""},         {"gif:interlaced", 'I', ""}, {"gif:mirrored", 'M', ""},
+    {"gif:upside-down", 'U', ""}, {"gif:clockwise", '>', ""}, {"gif:counter-clockwise", '<', ""},
+    {"pcx", 'Z', "N"},        {"pcx:24", 'Z', "Y"},        {"bmp", 'W', "N"},
+    {"bmp:rle", 'W', "Y"},    {"tif", 'S', "N"},           {"tif:24", 'S', "Y"},
+    {"tga", 'T', "YN"},       {"tga:rle", 'T', "YY"},      {"tga:16", 'T', "NN"},
+    {"tga:16rle", 'T', "NY"}, {"lbm", 'D', "NY"},          {"lbm:pbm", 'D', "YY"},
+    {"lbm:raw", 'D', "NN"},   {"cut", 'C', "Y"},           {"pic", 'P', "Y"},
+    {"pic:pcpaint", 'P', "N"}, {"scx", 'R', "N"},          {"scx:egapaint", 'R', "Y"},
+};
+
+const Format* find_format(const std::string& name) {
+  std::string lower;
+  for (char c : name) lower += char(std::tolower(uint8_t(c)));
+  for (const Format& f : kFormats)
+    if (lower == f.name) return &f;
+  return nullptr;
+}
+
+struct Job {
+  std::string file;
+  fs::path stage;
+  pid_t pid = -1;
+  int err_fd = -1;  // the run's standard error, kept for its message
+};
+
+// The first line the run wrote on standard error, for the progress line.
+std::string first_error_line(int fd) {
+  std::string text;
+  char buf[512];
+  lseek(fd, 0, SEEK_SET);
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 4096) text.append(buf, size_t(n));
+  const size_t nl = text.find('\n');
+  return nl == std::string::npos ? text : text.substr(0, nl);
+}
+
+bool start(Job& job, const BatchOptions& o, const std::string& self) {
+  const fs::path file = fs::absolute(job.file);
+  const fs::path out = o.out_dir.empty() ? file.parent_path() : fs::path(o.out_dir);
+  std::string pattern = (out / ".dornel-batch-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return false;
+  job.stage = pattern;
+  char err_name[] = "/tmp/dornel-batch-err-XXXXXX";
+  job.err_fd = mkstemp(err_name);
+  if (job.err_fd >= 0) unlink(err_name);
+  const std::vector<std::string> args = {
+      self, "--host=headless", "--state=none", "--clock=virtual", "--mount=C:" + job.stage.string(),
+      "--keys=" + batch_keys(o.format), "/A", "/Z", "/D", file.string()};
+  job.pid = fork();
+  if (job.pid < 0) return false;
+  if (job.pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    if (job.err_fd >= 0) dup2(job.err_fd, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(self.c_str(), argv.data());
+    _exit(127);
+  }
+  return true;
+}
+
+// The output's host name: the file's own name with the written extension,
+// in lower case when the file's extension is.
+fs::path output_name(const fs::path& file, const fs::path& written, const fs::path& out_dir) {
+  std::string ext = written.extension().string();
+  const std::string own = file.extension().string();
+  const bool lower = !own.empty() && std::islower(uint8_t(own.back()));
+  if (lower)
+    for (char& c : ext) c = char(std::tolower(uint8_t(c)));
+  return out_dir / (file.stem().string() + ext);
+}
+
+// Moves what the run wrote out of the staging folder. Returns the outputs
+// ("" and a reason in `why` when nothing could be placed).
+std::string place_outputs(const Job& job, const BatchOptions& o, std::string& why) {
+  const fs::path file = fs::absolute(job.file);
+  const fs::path out = o.out_dir.empty() ? file.parent_path() : fs::path(o.out_dir);
+  std::string placed;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(job.stage, ec)) {
+    if (!entry.is_regular_file() || entry.file_size() == 0) continue;
+    const fs::path target = output_name(file, entry.path(), out);
+    if (!o.force) {
+      // link() never replaces: the target is created only if it is not there.
+      if (link(entry.path().c_str(), target.c_str()) != 0) {
+        why = target.string() + (errno == EEXIST ? " exists (--force replaces it)" : ": " + std::string(std::strerror(errno)));
+        continue;
+      }
+    } else if (std::rename(entry.path().c_str(), target.c_str()) != 0) {
+      why = target.string() + ": " + std::strerror(errno);
+      continue;
+    }
+    placed += (placed.empty() ? "" : ", ") + target.string();
+  }
+  fs::remove_all(job.stage, ec);
+  if (placed.empty() && why.empty()) why = "nothing written";
+  return placed;
+}
+
+// One progress line; true when the file was written.
+bool report(const Job& job, int status, const BatchOptions& o) {
+  std::string why;
+  std::string placed;
+  const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (ran) {
+    placed = place_outputs(job, o, why);
+  } else {
+    std::error_code ec;
+    fs::remove_all(job.stage, ec);
+    why = job.err_fd >= 0 ? first_error_line(job.err_fd) : "";
+    if (why.empty())
+      why = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "killed by a signal";
+  }
+  if (job.err_fd >= 0) close(job.err_fd);
+  const bool ok = !placed.empty() && why.empty();
+  std::string line = job.file + ": ";
+  if (ok) {
+    line += "written " + placed;
+  } else {
+    line += "failed: " + why;
+    if (!placed.empty()) line += " (written " + placed + ")";
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string batch_keys(const std::string& format) {
+  const Format* f = find_format(format);
+  if (!f) return "";
+  // The staging folder is empty, so the name is never asked about again;
+  // CUT asks to convert twice, for its PAL file and then for itself.
+  std::string keys = std::string(1, f->key) + "Y" + f->answers;
+  return keys + "{Esc}";
+}
+
+std::string batch_format_list() {
+  std::string list;
+  for (const Format& f : kFormats) list += (list.empty() ? "" : " ") + std::string(f.name);
+  return list;
+}
+
+int run_batch(const BatchOptions& o, const std::vector<std::string>& files, const std::string& self) {
+  if (files.empty()) {
+    std::fprintf(stderr, "--convert: no files given\n");
+    return 1;
+  }
+  bool all_ok = true;
+  std::map<pid_t, Job> running;
+  size_t next = 0;
+  while (next < files.size() || !running.empty()) {
+    while (next < files.size() && int(running.size()) < o.jobs) {
+      Job job;
+      job.file = files[next++];
+      std::error_code ec;
+      if (!fs::is_regular_file(job.file, ec)) {
+        std::fprintf(stderr, "%s: failed: not a file\n", job.file.c_str());
+        all_ok = false;
+        continue;
+      }
+      if (!start(job, o, self)) {
+        std::fprintf(stderr, "%s: failed: cannot start a run (%s)\n", job.file.c_str(), std::strerror(errno));
+        if (!job.stage.empty()) fs::remove_all(job.stage, ec);
+        all_ok = false;
+        continue;
+      }
+      running[job.pid] = job;
+    }
+    int status = 0;
+    const pid_t pid = wait(&status);
+    if (pid < 0) break;
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    if (!report(it->second, status, o)) all_ok = false;
+    running.erase(it);
+  }
+  return all_ok ? 0 : 1;
+}
+
+}  // namespace host

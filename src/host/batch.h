@@ -1,0 +1,27 @@
+// Batch conversion from the shell: each file is shown headless in a run of
+// its own and written with the writer that the viewer's key runs.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct BatchOptions {
+  std::string format;   // "" when --convert was not given; else FORMAT[:VARIANT]
+  std::string out_dir;  // "" : beside each file
+  bool force = false;   // an existing output may be replaced
+  int jobs = 1;         // runs at a time
+};
+
+// The keys that drive the viewer through one conversion: the writer's key,
+// Y to the question whether to convert, the answers to the writer's own
+// questions, and Escape. Empty for a format or variant that is not known.
+std::string batch_keys(const std::string& format);
+// The formats and variants, for messages.
+std::string batch_format_list();
+
+// Converts `files`; `self` is this program's executable. One line per file
+// on standard error. 0 when every file was written, 1 otherwise.
+int run_batch(const BatchOptions& o, const std::vector<std::string>& files, const std::string& self);
+
+}  // namespace host
