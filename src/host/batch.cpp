@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <map>
 
+#include "encode/writers.h"
+
 namespace fs = std::filesystem;
 
 namespace host {
@@ -170,6 +172,11 @@ std::string batch_keys(const std::string& format) {
   // CUT asks to convert twice, for its PAL file and then for itself.
   std::string keys = std::string(1, f->key) + "Y" + f->answers;
   return keys + "{Esc}";
+}
+
+bool batch_writer_built(const std::string& format) {
+  const Format* f = find_format(format);
+  return f && find_writer_key(int16_t(f->key)) != nullptr;
 }
 
 std::string batch_format_list() {

@@ -17,6 +17,8 @@ struct BatchOptions {
 // Y to the question whether to convert, the answers to the writer's own
 // questions, and Escape. Empty for a format or variant that is not known.
 std::string batch_keys(const std::string& format);
+// Whether this program has the writer behind the format's key.
+bool batch_writer_built(const std::string& format);
 // The formats and variants, for messages.
 std::string batch_format_list();
 

@@ -99,6 +99,7 @@ class OptionParser {
     }
     if (name_ == "--convert") {
       if (batch_keys(v).empty()) return fail("'" + v + "' is not one of: " + batch_format_list());
+      if (!batch_writer_built(v)) return fail("this dornex has no writer for '" + v + "' yet");
       o_.batch.format = v;
       return true;
     }
