@@ -153,7 +153,10 @@ int16_t draw_bytes(uint16_t video_segment, int16_t to_memory) {
   for (uint32_t r = 0; r < colorix.height; ++r) {
     if (file_read(state.scratch_buffer, kept, file) < int16_t(kept)) return kFileError;
     if (skipped && file_seek(file, skipped, 1) < 0) return kFileError;
-    put_row(video_segment, state.margin_x, int16_t(state.margin_y + r), to_memory, int16_t(kept), 1);
+    // A refused row is the end of the visible picture: the rows below it
+    // cannot be drawn either.
+    if (put_row(video_segment, state.margin_x, int16_t(state.margin_y + r), to_memory, int16_t(kept), 1) < 0)
+      break;
     if (stopped(key)) return 27;
   }
   return key;
@@ -192,16 +195,19 @@ int16_t draw_ega_paint(PlaneTarget& t, uint8_t* line, uint16_t bytes) {
   return key;
 }
 
-// ColoRIX: each row from the top as four plane lines, planes 0 to 3.
+// ColoRIX: each row from the top as four plane lines, planes 0 to 3. The
+// keyboard is polled after each line on the screen, after each row into
+// memory; a row that cannot be drawn ends the visible picture.
 int16_t draw_colorix_planes(PlaneTarget& t, uint8_t* line, uint16_t bytes) {
   int16_t key = 0;
   for (uint32_t r = 0; r < colorix.height; ++r) {
     for (int p = 0; p < 4; ++p) {
       const bool whole = read_line(line, bytes);
-      put_plane_line(t, p, r, line, bytes);
+      if (!put_plane_line(t, p, r, line, bytes)) return key;
       if (!whole) return kFileError;
-      if (stopped(key)) return 27;
+      if (!t.to_memory && stopped(key)) return 27;
     }
+    if (t.to_memory && stopped(key)) return 27;
   }
   return key;
 }

@@ -266,7 +266,9 @@ int16_t draw_raw(uint16_t video_segment, int16_t to_memory) {
     // A short read draws what the buffer holds, as short pixel data does in
     // every decoder; the raw widths all fit the row buffer.
     file_read(state.scratch_buffer, bytes, file);
-    put_row(video_segment, state.margin_x, int16_t(state.margin_y + r), to_memory, int16_t(bytes), 1);
+    // A refused row is the end of the visible picture.
+    if (put_row(video_segment, state.margin_x, int16_t(state.margin_y + r), to_memory, int16_t(bytes), 1) < 0)
+      break;
     if (stopped(key)) return 27;
   }
   return key;

@@ -197,6 +197,22 @@ def fixture(kind):
         regs = [63 - v for v in STANDARD_EGA]
         rows = pattern(640, 480, 16)
         return ega_paint(rows, regs), rows, [ega_rgb(v) for v in regs], True
+    if kind == "planar_large.pic":
+        rows = pattern(700, 500, 16)
+        return pictor(700, 500, 0x31, 0, b"", planar_data(rows, 4)), rows, [ega_rgb(v) for v in STANDARD_EGA], True
+    if kind == "packed8_large.pic":
+        pal = six_bit_palette(256)
+        rows = pattern(700, 520, 256)
+        return (pictor(700, 520, 0x08, 4, [c for e in pal for c in e], packed_data(rows, False), block_bytes=30000),
+                rows, shown6(pal), False)
+    if kind == "colours256_large.sci":
+        pal = six_bit_palette(256)
+        rows = pattern(720, 540, 256)
+        return colorix(rows, pal, False), rows, shown6(pal), False
+    if kind == "colours16_large.scg":
+        pal = six_bit_palette(16)
+        rows = pattern(840, 620, 16)
+        return colorix(rows, pal, True), rows, shown6(pal), True
     raise SystemExit("unknown fixture " + kind)
 
 
@@ -204,10 +220,28 @@ KINDS = ["planar.pic", "planar_ega_palette.pic", "packed4.pic", "packed8.pic", "
          "colours256.sci", "colours16.scg", "paint.scr", "paint.scp"]
 
 
+def nearest_ega(rgb):
+    """The EGA palette register value a colour gets on a screen without a DAC."""
+    code = 0
+    for s, c in enumerate(rgb):
+        if c >= 192:
+            code |= 36 >> s
+        elif c >= 128:
+            code |= 4 >> s
+        elif c >= 64:
+            code |= 32 >> s
+    return code
+
+
 def check(kind, shot_path, double):
     _, rows, colours, planar16 = fixture(kind)
     shot = Image.open(shot_path).convert("RGB")
     sw, sh = shot.size
+    if (sw, sh) == (640, 350):
+        # The delivered 640 x 350 mode has no DAC: each colour is shown as the
+        # EGA colour nearest to it (the colours given are 6-bit values widened,
+        # whose top bits are the 8-bit colour's).
+        colours = [ega_rgb(nearest_ega(c)) for c in colours]
     h, w = len(rows), len(rows[0])
     scale = 2 if double else 1
     # The viewer's placement: centred on the doubled size, the margins

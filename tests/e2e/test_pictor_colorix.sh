@@ -28,6 +28,28 @@ echo "twice size: $out"
 out="$($PY "$FIX" check planar.pic d1.png)" || fail "back to normal size: $out"
 echo "normal size again: $out"
 
+# The memory path: a one-picture slideshow decodes the picture into memory
+# and then shows it; the screen must be the direct drawing's (with /Z, and /A
+# unless a mode is locked, as a show implies), for pictures smaller than the
+# screen and, in locked 640 x 480 modes, larger than it.
+for case in "planar.pic|" "planar_large.pic|/E /M12" "colours16.scg|" "colours16_large.scg|/E /M12" \
+  "paint.scr|" "packed4.pic|" "av.pic|" "colours256.sci|" "packed8_large.pic|/M3" "colours256_large.sci|/M3"; do
+  kind="${case%%|*}" opts="${case##*|}"
+  auto=/A
+  [ -n "$opts" ] && auto=
+  n=$((n + 1))
+  file="m$n.${kind##*.}"
+  $PY "$FIX" make "$kind" "$file" || { fail "$kind: fixture"; continue; }
+  printf '%s\r\n' "$file" >ONE.SLD
+  run_dornex --keys="{Wait 1}{Shot mem$n.png}{Esc}" $opts /@ONE
+  run_dornex --keys="{Shot dir$n.png}{Esc}" $auto /Z $opts "$file"
+  [ -e "mem$n.png" ] && [ -e "dir$n.png" ] || { fail "$kind: no screenshot from the show"; continue; }
+  [ "$(compare -metric AE "mem$n.png" "dir$n.png" null: 2>&1)" = 0 ] ||
+    fail "$kind '$opts': the picture decoded into memory differs from direct drawing"
+  out="$($PY "$FIX" check "$kind" "mem$n.png")" || fail "$kind '$opts' from memory: $out"
+  echo "from memory, '$opts': $out"
+done
+
 # A ColoRIX palette cut short: a clean "File error in" message, no picture.
 head -c 500 f7.sci > cut.sci
 run_dornex --keys='{Esc}' --text=cut.txt cut.sci
