@@ -59,19 +59,19 @@ report() {  # FORMAT DORNEL_KEYS OUTPUT then peer lines LABEL|COMMAND
 }
 
 report GIF 'GYYOUT{Enter}{Esc}' OUT.GIF \
-  "giftopnm | pamtogif|giftopnm PLASMA.GIF | pamtogif > peer.gif" \
+  "giftopnm+pamtogif|giftopnm PLASMA.GIF | pamtogif > peer.gif" \
   "convert to GIF|convert PLASMA.GIF peer.gif" \
   "Pillow save GIF|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').save('peer.gif')\""
 report "BMP (RLE8)" 'WYY{Esc}' PLASMA.BMP \
-  "giftopnm | ppmtobmp|giftopnm PLASMA.GIF | ppmtobmp > peer.bmp" \
+  "giftopnm+ppmtobmp|giftopnm PLASMA.GIF | ppmtobmp > peer.bmp" \
   "convert to BMP (RLE8)|convert PLASMA.GIF -compress RLE BMP3:peer.bmp" \
   "Pillow save BMP|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').save('peer.bmp')\""
 report "BMP" 'WYN{Esc}' PLASMA.BMP \
-  "giftopnm | ppmtobmp|giftopnm PLASMA.GIF | ppmtobmp > peer.bmp" \
+  "giftopnm+ppmtobmp|giftopnm PLASMA.GIF | ppmtobmp > peer.bmp" \
   "convert to BMP|convert PLASMA.GIF BMP3:peer.bmp" \
   "Pillow save BMP|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').save('peer.bmp')\""
 report "IFF ILBM (ByteRun1)" 'DYNY{Esc}' PLASMA.LBM \
-  "giftopnm | ppmtoilbm|giftopnm PLASMA.GIF | ppmtoilbm -compress > peer.lbm"
+  "giftopnm+ppmtoilbm|giftopnm PLASMA.GIF | ppmtoilbm -compress > peer.lbm"
 report "Dr. Halo CUT and PAL" 'CYY{Esc}' "PLASMA.CUT PLASMA.PAL"
 report "Pictor" 'PY{Esc}' PLASMA.PIC
 report "ColoRIX" 'RY{Esc}' PLASMA.SCO
