@@ -20,8 +20,19 @@ make_pair bmp 256 BMP3: -type palette
 make_pair bmp 16 BMP3: -type palette
 make_pair tif 256 "" -type palette
 make_pair tif 16 "" -type palette -compress lzw
+# The retro types, written by DORNEL's own writers from the 256-colour GIFs
+# (a CUT keeps its PAL file beside it under the same name).
+for format in pic scx; do
+  tag=${format/:/_}
+  mkdir "w_$tag"
+  "$DORNEX" --convert="$format" --out="w_$tag" S256.gif L256.gif 2>/dev/null || fail "writing $format"
+  for f in w_"$tag"/*; do
+    mv "$f" "$tag-$(basename "$f")"
+  done
+done
 
-pictures=$(ls S*.* L*.*)
+pictures=$(ls S*.* L*.* *-*.* | grep -v '\.pal$')
+[ "$(echo "$pictures" | wc -l)" -ge 16 ] || fail "fixtures: $pictures"
 for opts in "" "/M3" "/E" "/E /M12"; do
   auto=/A
   case "$opts" in *M*) auto= ;; esac
