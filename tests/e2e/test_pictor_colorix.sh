@@ -50,6 +50,20 @@ for case in "planar.pic|" "planar_large.pic|/E /M12" "colours16.scg|" "colours16
   echo "from memory, '$opts': $out"
 done
 
+# Writer then reader: a GIF converted to PIC and to SCx by DORNEL's own
+# writers is shown by these decoders exactly as the GIF itself.
+convert -size 300x200 plasma:fractal -colors 200 RT.GIF
+run_dornex --convert=pic --out="$WORK" RT.GIF
+[ "$status" -eq 0 ] && [ -e RT.PIC ] || fail "round trip: no PIC written"
+run_dornex --convert=scx --out="$WORK" RT.GIF
+[ "$status" -eq 0 ] && [ -e RT.SCI ] || fail "round trip: no SCI written"
+for f in RT.GIF RT.PIC RT.SCI; do
+  run_dornex --keys="{Shot $f.png}{Esc}" /Z "$f"
+done
+for f in RT.PIC RT.SCI; do
+  [ "$(compare -metric AE RT.GIF.png "$f.png" null: 2>&1)" = 0 ] || fail "round trip: $f differs from the GIF"
+done
+
 # A ColoRIX palette cut short: a clean "File error in" message, no picture.
 head -c 500 f7.sci > cut.sci
 run_dornex --keys='{Esc}' --text=cut.txt cut.sci
