@@ -10,7 +10,7 @@ scripts/setup.sh
 cmake -S . -B build-fuzz -DDORNEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DDORNEL_SDL=OFF \
   -DDORNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target gif_fuzz bmp_fuzz tiff_fuzz pictor_fuzz \
-  colorix_fuzz
+  colorix_fuzz viewer_fuzz
 seeds="$(mktemp -d)"
 cp tests/fixtures/gif/*.gif "$seeds"/
 [ -d ../shared/corpus/gif ] && find ../shared/corpus/gif -name '*.gif' -size -200k -exec cp {} "$seeds"/ \;
@@ -36,8 +36,23 @@ for target in pictor:pic colorix:scx; do
     -rss_limit_mb=2048 -artifact_prefix="$seeds/" 2>&1 | tail -n 3
 done
 rm -rf "$seeds"
+# The viewing flow past the decoder: a GIF shown and the viewer driven by
+# fuzzed keys, and fuzzed resume records (15 s here; longer runs by hand).
+vseeds="$(mktemp -d)"
+for f in tests/fixtures/gif/*.gif; do
+  b="$(basename "$f")"
+  # shown, then V B + - 2 1 / Alt X N; under /W, Enter at each pause
+  { printf '\x00\x09\x0b\x09\x02\x03\x07\x06\x04\x18\x14'; cat "$f"; } >"$vseeds/v_$b"
+  { printf '\x01\x02\x00\x00'; cat "$f"; } >"$vseeds/w_$b"
+done
+build-fuzz/fuzz/viewer_fuzz "$vseeds" -max_total_time=15 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$vseeds/" 2>&1 | tail -n 3
+rm -rf "$vseeds"
 
 cmake -S . -B build-asan -DDORNEL_SANITIZE=ON -DDORNEL_BENCH=OFF -DDORNEL_SDL=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j"$(nproc)"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)" -L unit)
+# The end-to-end chains that once reached freed memory or overran a buffer,
+# against the sanitized dornex.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -L e2e_sanitized)

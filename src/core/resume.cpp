@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "display/config.h"
 #include "display/display.h"
 #include "platform/platform.h"
 
@@ -49,6 +50,32 @@ void read_back_dac() {
   std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
 }
 
+// A record the program can work on: its descriptor describes a mode that the
+// display code can drive, and the picture's rows fit the buffers that read
+// them back (the scratch buffer holds one row). A damaged or foreign file
+// fails here as a short one does, instead of overrunning a buffer later.
+bool record_fits(const uint8_t* rec) {
+  ImageDesc d;
+  std::memcpy(&d, rec, sizeof d);
+  const int kind = d.mode_kind;
+  if (kind > 5 || d.pixel_bytes < 1 || d.pixel_bytes > 4) return false;
+  if (kind <= 1 && d.pixel_bytes != 1) return false;
+  if (d.plane_count != 1 && d.plane_count != 4) return false;
+  if (d.screen_width < 8 || d.screen_height < 1 || d.bytes_per_line < 1) return false;
+  // A line of display memory holds the visible line: 8 pixels a byte in
+  // planar modes, 2 in packed 16-colour modes, pixel_bytes a pixel otherwise.
+  const uint32_t line_pixels = kind == 0 ? uint32_t(d.bytes_per_line) * (d.plane_count == 4 ? 8 : 2)
+                                         : uint32_t(d.bytes_per_line) * d.plane_count / d.pixel_bytes;
+  if (line_pixels < d.screen_width) return false;
+  if (d.shown_width > d.screen_width || d.shown_height > d.screen_height) return false;
+  if (uint32_t(d.shown_width) * d.pixel_bytes > uint32_t(kScratchSize)) return false;
+  if (d.virtual_rows < 1 || d.shown_virtual_rows > d.virtual_rows) return false;
+  if (d.bank_step < 1 || d.bank_step > 64 || d.memory_units < 1) return false;
+  if (get16(rec + kColourCount) > 256) return false;
+  if (get16(rec + kIndex256) >= 50 || get16(rec + kIndex16) >= 10) return false;
+  return rec[kChipset] < kChipsetCount;
+}
+
 void derive_state(const uint8_t* rec) {
   std::memcpy(desc, rec, sizeof(ImageDesc));
   state.use_256 = desc->mode_kind;
@@ -80,6 +107,12 @@ void derive_state(const uint8_t* rec) {
   if (!state.opt_y_margin) state.margin_y = desc->margin_y;
   std::snprintf(state.resume_name, sizeof state.resume_name, "%.*s", kFilespecField - 1,
                 reinterpret_cast<const char*>(rec + kFilespec));
+  // The display bookkeeping that set_video_mode would have left for this
+  // mode: text boxes and the writers read the screen by these.
+  display.packed_16 = (desc->mode_kind == 0 && desc->plane_count == 1) ? 1 : 0;
+  display.temp_16_colour = 0;
+  display.linear_memory = (state.use_256 || display.packed_16) ? 1 : 0;
+  display.plane_access = 0;
   state.char_height = 16;
   if (state.use_256 && state.mode256_index == 0) {
     state.char_height = bios_char_height();
@@ -106,7 +139,7 @@ int16_t read_resume_file() {
   state.video_segment = kVideoWindow;
   display.text_font = kBuiltinFont;
   const int32_t got = read_file(h, state.scratch_buffer, kResumeSize);
-  if (got != kResumeSize) {
+  if (got != kResumeSize || !record_fits(state.scratch_buffer)) {
     close_file(h);
     return -3;
   }

@@ -84,14 +84,16 @@ int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage) {
     work_buffers.lzw = static_cast<uint8_t*>(allocate(kLzwBufferSize));
     if (!work_buffers.lzw) return kNoMemory;
   }
-  choose_mode(mode_no, stage);
+  // No mode of the tables fits (an edited configuration): "This mode not
+  // supported." rather than a blank screen.
+  if (choose_mode(mode_no, stage) < 0 && stage < kStageUp) return kNotSupported;
   // Planar pictures are drawn into bit planes: a 16-colour mode of one plane
   // (the one applied last, or the one just chosen) cannot show them.
   if (picture.planar_picture && (display.packed_16 || single_plane_16(state.mode_entry)))
     return kNotSupported;
   int16_t result = 0;
   if (!state.resumed && !view_flags.expand_in_progress) {
-    apply_mode_entry(state.mode_entry);
+    if (apply_mode_entry(state.mode_entry) < 0) return kNotSupported;
     result = map_palette(pic_palette, state.colour_count, has_palette);
     std::memcpy(dac_palette, pic_palette, sizeof dac_palette);
   } else {
@@ -215,6 +217,7 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
     }
   }
   place_picture();
+  ++view_flags.decoding;
   if (state.decode_to_memory) {
     // Into memory the rows are picture-relative: the block is the picture's
     // own size. The on-screen origin stays in the descriptor for stage 2.
@@ -225,6 +228,7 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
   } else {
     result = decode(1, state.video_segment, 0);
   }
+  --view_flags.decoding;
   set_plane_access(0);
   return result;
 }

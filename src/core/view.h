@@ -18,6 +18,9 @@ struct ViewFlags {
   int16_t expand_in_progress;  // the viewer's Targa expansion is running
   int16_t targa_rle;           // the Targa decoder found run-length packets
   int16_t dac_palette_marked;  // the palette of this picture is a DAC palette
+  // Pixel phases in progress: a multi-image GIF under /W runs the viewer
+  // between its images while its reader, LZW buffer and file are in use.
+  int16_t decoding;
 };
 extern ViewFlags view_flags;
 

@@ -54,7 +54,10 @@ constexpr int kHelpCount = 26;
 
 // The loop's own state for one call.
 struct Viewer {
-  const char* name;
+  // The file name as passed, kept here: view_file rewrites state.filespec,
+  // and an overlay names another file there.
+  char name[kPathBuf];
+  bool reshown;  // a command showed the picture again through view_file
   int16_t picture_width;
   int16_t result;
   int16_t max_scroll;
@@ -118,9 +121,11 @@ void name_box(const Viewer& v) {
   close_box(box);
 }
 
+// A 16-colour mode with a DAC (12h and the Super VGA 16-colour modes) shows
+// the DAC, not the EGA registers: its first palette comes back from there.
 void restore_palette() {
   palette_pending = 1;
-  if (state.use_256) {
+  if (state.use_256 || state.has_dac) {
     std::memcpy(dac_palette, saved_palette, sizeof dac_palette);
   } else {
     std::memcpy(ega_palette, remap_saved, 16);
@@ -195,8 +200,12 @@ void delete_command(Viewer& v) {
   const int16_t box = open_box(state.message_row, 0, state.message_row + 2, 35);
   if (!box) return;
   const uint16_t answer = ask_yes_no(state.message_row, 0, "Delete this file?  ");
-  if ((answer & 0xFF) == 'Y') {
-    delete_file(v.name);
+  // A file the system refuses to delete (read-only, gone) is not reported
+  // as deleted and not counted.
+  if ((answer & 0xFF) == 'Y' && delete_file(v.name) < 0) {
+    draw_text(state.message_row + 1, 0, state.text_colour, "Not deleted");
+    wait_one_second();
+  } else if ((answer & 0xFF) == 'Y') {
     draw_text(state.message_row + 1, 0, state.text_colour, "Deleted");
     wait_one_second();
     ++state.files_written;
@@ -240,7 +249,18 @@ int16_t overlay_command() {
                   kept_ym = state.opt_y_margin, kept_lock = state.opt_mode_lock;
     state.resumed = state.opt_x_margin = state.opt_y_margin = state.opt_mode_lock = 1;
     hide_pointer();
+    // The viewed picture stays the current file: its name and type come
+    // back after the overlay's view_file has named the overlay there.
+    char viewed[kPathBuf];
+    std::snprintf(viewed, sizeof viewed, "%s", state.filespec);
+    const int16_t viewed_type = state.file_type;
+    // The mode stays: + and - step on from the entry in use, not from the
+    // one the overlay's mode choice named.
+    const ModeEntry* viewed_mode = state.mode_entry;
     r = view_file(path, kStageShow, 0);
+    std::snprintf(state.filespec, kPathBuf, "%s", viewed);
+    state.file_type = viewed_type;
+    state.mode_entry = viewed_mode;
     if (r >= 0 && r != kEscape) {
       state.image_height = state.shown_virtual_rows = state.screen_height;
       state.image_width = state.shown_width = state.screen_width;
@@ -323,9 +343,15 @@ Step run_command(Viewer& v, int16_t key, uint8_t scan, int16_t& out) {
   }
   int16_t r = 0;
   bool ran = true;
+  // On a resumed screen (/C, /L) the picture was not decoded by this run and
+  // its mode was not set by it: showing it again in another size or mode
+  // would decode over that screen in a geometry it does not have. The size
+  // and mode keys do nothing there.
+  if (state.resumed && (key == '+' || key == '-' || key == '1' || key == '2')) return Step::next;
   switch (key) {
     case '+':
     case '-':
+      v.reshown = true;
       r = view_file(v.name, key == '+' ? kStageUp : kStageDown, 0);
       if (r < 0 || r == kEscape) {
         out = r;
@@ -344,6 +370,7 @@ Step run_command(Viewer& v, int16_t key, uint8_t scan, int16_t& out) {
         break;
       }
       state.scroll_row = 0;
+      v.reshown = true;
       r = view_file(v.name, kStageShow, 0);
       if (r < 0 || r == kEscape) {
         out = r;
@@ -361,6 +388,7 @@ Step run_command(Viewer& v, int16_t key, uint8_t scan, int16_t& out) {
       v.result = 0;
       break;
     case 'F':
+      v.reshown = true;
       r = overlay_command();
       if (r < 0 || r == kEscape) {
         out = r;
@@ -387,7 +415,7 @@ void leave() {
 
 int16_t viewer_commands(const char* name, int16_t picture_width) {
   Viewer v{};
-  v.name = name;
+  std::snprintf(v.name, sizeof v.name, "%s", name);
   v.picture_width = picture_width;
   close_all_boxes();
   v.max_scroll = largest_scroll();
@@ -424,7 +452,11 @@ int16_t viewer_commands(const char* name, int16_t picture_width) {
     }
     int16_t out = 0;
     if (run_command(v, key, scan, out) == Step::value) return out;
-    release_resources(kReleaseDecode | kReleaseLzw | kReleaseAux | kReleaseFile | kReleasePreload);
+    // Between the images of a multi-image GIF (/W) the decoder that called
+    // the viewer still reads through these buffers and the open file: they
+    // stay. A command that showed the picture again released them itself.
+    if (!view_flags.decoding)
+      release_resources(kReleaseDecode | kReleaseLzw | kReleaseAux | kReleaseFile | kReleasePreload);
     if (v.result == kEscape) v.result = 0;
     if (v.result == 0) show_pointer();
     if (key == 0 && scan == kScanAltEnter) {
@@ -434,5 +466,8 @@ int16_t viewer_commands(const char* name, int16_t picture_width) {
     key = poll_key(kPollWait);
   }
   leave();
+  // 13 tells a decoder waiting under /W that no command ran and that it may
+  // read on; after a command that showed a picture its buffers are gone.
+  if (view_flags.decoding && v.reshown && v.result == kViewerEnter) return 0;
   return v.result;
 }

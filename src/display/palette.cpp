@@ -171,7 +171,10 @@ void load_palette() {
 
 void adjust_palette(uint8_t scan_code) {
   if (scan_code < 0x3B || scan_code > 0x44) return;
-  if (state.use_256 && !display.temp_16_colour) {
+  // A 16-colour mode with a DAC (12h, 29h, 37h on a VGA) shows the DAC with
+  // identity attribute registers: the keys move the DAC colours there too,
+  // or they would change nothing on the screen.
+  if ((state.use_256 && !display.temp_16_colour) || state.has_dac) {
     adjust_dac(scan_code);
   } else {
     if (scan_code > 0x40) return;  // contrast and brightness need the DAC

@@ -174,15 +174,17 @@ int16_t put_row_8514(uint32_t x, uint32_t y, uint32_t count) {
 
 uint8_t swap_nibbles(uint8_t v) { return uint8_t(v << 4 | v >> 4); }
 
-// Packs n pixels that start at column x into nibbles at the start of the row
-// buffer, the left pixel of each byte in the high nibble (swapped on S3).
-// Pixels outside the row, and transparent ones, keep the screen's nibble.
-// Returns the number of packed bytes, or -1 when the screen cannot be read.
+// Packs n pixels that start at column x into nibbles in `packed`, the left
+// pixel of each byte in the high nibble (swapped on S3). Pixels outside the
+// row, and transparent ones, keep the screen's nibble. The row buffer is left
+// as it was: callers draw the same row again (a disposed GIF block, text
+// rows). Returns the number of packed bytes, or -1 when the screen cannot be
+// read.
+uint8_t packed[kScratchSize / 2 + 2];
 int32_t pack_row(uint32_t line, uint32_t x, uint32_t n) {
   const bool s3 = state.chipset_id == 23;
   const uint32_t first = x / 2;
   const uint32_t bytes = (x + n - 1) / 2 - first + 1;
-  static uint8_t packed[kScratchSize / 2 + 2];
   const bool needs_screen = (x & 1) || ((x + n) & 1) || transparent_on;
   if (needs_screen) {
     if (!display_transfer(line + first, packed, bytes, Xfer::read)) return -1;
@@ -200,7 +202,6 @@ int32_t pack_row(uint32_t line, uint32_t x, uint32_t n) {
   }
   if (s3)
     for (uint32_t i = 0; i < bytes; ++i) packed[i] = swap_nibbles(packed[i]);
-  std::memcpy(row_buffer(), packed, bytes);
   return int32_t(bytes);
 }
 
@@ -294,7 +295,7 @@ int16_t put_row(uint16_t video_segment, int16_t x, int16_t y, int16_t to_memory,
   if (display.packed_16) {
     const int32_t bytes = pack_row(line, ux, n);
     if (bytes < 0) return -1;
-    return display_transfer(line + ux / 2, row, uint32_t(bytes), Xfer::write) ? 0 : -1;
+    return display_transfer(line + ux / 2, packed, uint32_t(bytes), Xfer::write) ? 0 : -1;
   }
   return display_transfer(line + ux, row, n, transparent_on ? Xfer::write_transparent : Xfer::write) ? 0 : -1;
 }

@@ -44,6 +44,9 @@ bool interface_present() {
   return !r.carry;
 }
 
+constexpr uint16_t kBiosData = 0x40, kBiosModeByte = 0x49;
+constexpr uint8_t kModeNotSet = 0xFF;
+
 constexpr uint16_t kSeqIndex = 0x3C4, kGcIndex = 0x3CE, kCrtcIndex = 0x3D4;
 
 void or_register(uint16_t port, uint8_t index, uint8_t bits) {
@@ -130,12 +133,22 @@ int16_t set_video_mode(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     display.text_font = kBuiltinFont;
     return 0;  // the mouse limits stay: the pointer is not drawn on the 8514/A
   }
+  // A video BIOS that does not offer the mode (an EGA asked for 12h, too
+  // little display memory for the entry) returns and changes nothing. Every
+  // mode it sets writes its number into the BIOS data area, so a mark put
+  // there first tells whether the mode took.
+  const uint8_t kept_mode_byte = far_peek(kBiosData, kBiosModeByte);
+  far_poke(kBiosData, kBiosModeByte, kModeNotSet);
   BiosRegs r{};
   r.ax = ax;
   r.bx = bx;
   r.cx = cx;
   r.dx = dx;
   video_bios(r);
+  const bool took = far_peek(kBiosData, kBiosModeByte) != kModeNotSet;
+  if (!took) far_poke(kBiosData, kBiosModeByte, kept_mode_byte);
+  // Text mode is set at every end, whatever the adapter answers.
+  if (!took && ax != 3) return kNotSupported;
   chip_fixups(ax);
   if (ax == 3) {
     state.graphics_active = 0;

@@ -126,13 +126,26 @@ TEST_F(PaletteTest, EgaIgnoresContrastAndBrightness) {
   }
 }
 
-TEST_F(PaletteTest, TemporarySixteenColoursAdjustTheEgaRegisters) {
-  display.temp_16_colour = 1;
-  fill_dac_palette(100);
-  std::memset(ega_palette, 0x00, 16);
-  adjust_palette(0x3C);
-  EXPECT_EQ(ega_palette[3], 0x20);
-  EXPECT_EQ(dac_palette[0], 100);
+// 16-colour pictures (a 16-colour mode, or a 256-colour run showing this
+// picture in 16 colours) move the colours the screen shows: the DAC where
+// there is one (the attribute registers are then the identity), else the
+// EGA palette registers.
+TEST_F(PaletteTest, SixteenColourModesAdjustWhatTheScreenShows) {
+  struct {
+    int16_t use_256, temp_16, has_dac;
+    bool dac_moves;
+  } cases[] = {{0, 1, 1, true}, {0, 0, 1, true}, {0, 1, 0, false}, {0, 0, 0, false}};
+  for (const auto& c : cases) {
+    state.use_256 = c.use_256;
+    display.temp_16_colour = c.temp_16;
+    state.has_dac = c.has_dac;
+    fill_dac_palette(100);
+    std::memset(ega_palette, 0x00, 16);
+    adjust_palette(0x3C);  // F2: red up
+    EXPECT_EQ(dac_palette[0], c.dac_moves ? 104 : 100) << c.temp_16 << c.has_dac;
+    EXPECT_EQ(dac_palette[1], 100) << "green stays";
+    EXPECT_EQ(ega_palette[3], c.dac_moves ? 0x00 : 0x20) << c.temp_16 << c.has_dac;
+  }
 }
 
 TEST_F(PaletteTest, NothingIsLoadedWhileNoPaletteIsPending) {

@@ -110,6 +110,7 @@ TEST_F(ResumeTest, ColourClassAndCharacterHeightFollowTheRecord) {
     reset_program_state();
     static uint8_t scratch[kScratchSize];
     state.scratch_buffer = scratch;
+    describe_picture();
     desc->mode_kind = c.mode_kind;
     state.mode256_index = c.mode256_index;
     write_resume_file();
@@ -118,6 +119,94 @@ TEST_F(ResumeTest, ColourClassAndCharacterHeightFollowTheRecord) {
     ASSERT_EQ(read_resume_file(), 3);
     EXPECT_EQ(state.use_256, c.use_256) << int(c.mode_kind);
     EXPECT_EQ(state.char_height, c.char_height) << int(c.mode_kind) << " " << c.mode256_index;
+  }
+}
+
+// A record whose fields do not fit the mode they name, or the buffers that
+// read the screen back, is refused as a short one is; the screen state of
+// the program is then not derived from it.
+struct DamageCase {
+  const char* what;
+  int offset;
+  int bytes;  // 1 or 2
+  uint16_t value;
+  bool fits;
+};
+
+TEST_F(ResumeTest, RecordsThatDoNotFitAreFileErrors) {
+  const DamageCase cases[] = {
+      {"as written", 0, 0, 0, true},
+      {"shown_width 4113", 6, 2, 4113, false},
+      {"shown_width 4200", 6, 2, 4200, false},
+      {"shown_width 32767", 6, 2, 32767, false},
+      {"shown_width 640 (the screen)", 6, 2, 640, true},
+      {"shown_width wider than the screen", 6, 2, 641, false},
+      {"shown_height taller than the screen", 8, 2, 481, false},
+      {"screen_width 0", 2, 2, 0, false},
+      {"screen_height 0", 0, 2, 0, false},
+      {"bytes_per_line below the width", 4, 2, 639, false},
+      {"pixel_bytes 0", 11, 1, 0, false},
+      {"pixel_bytes 2 in a 256-colour mode", 11, 1, 2, false},
+      {"mode_kind 6", 12, 1, 6, false},
+      {"plane_count 0", 17, 1, 0, false},
+      {"plane_count 4", 17, 1, 4, true},
+      {"bank_step 0", 15, 1, 0, false},
+      {"bank_step 65", 15, 1, 65, false},
+      {"memory_units 0", 18, 1, 0, false},
+      {"virtual_rows 0", 24, 2, 0, false},
+      {"shown_virtual_rows beyond virtual_rows", 26, 2, 1639, false},
+      {"colour_count 256", 38, 2, 256, true},
+      {"colour_count 257", 38, 2, 257, false},
+      {"mode256_index 49", 42, 2, 49, true},
+      {"mode256_index 50", 42, 2, 50, false},
+      {"mode16_index 10", 44, 2, 10, false},
+      {"chipset_id 28", 46, 1, 28, true},
+      {"chipset_id 29", 46, 1, 29, false},
+  };
+  static uint8_t scratch[kScratchSize];
+  for (const DamageCase& c : cases) {
+    reset_program_state();
+    state.scratch_buffer = scratch;
+    describe_picture();
+    write_resume_file();
+    std::vector<uint8_t> bytes = read_host(dir / "PICDATA");
+    ASSERT_EQ(bytes.size(), 102u);
+    if (c.bytes > 0) bytes[c.offset] = uint8_t(c.value);
+    if (c.bytes == 2) bytes[c.offset + 1] = uint8_t(c.value >> 8);
+    std::ofstream(dir / "PICDATA", std::ios::binary).write(reinterpret_cast<char*>(bytes.data()), 102);
+    reset_program_state();
+    state.scratch_buffer = scratch;
+    EXPECT_EQ(read_resume_file(), c.fits ? 3 : -3) << c.what;
+    if (!c.fits) {
+      EXPECT_EQ(state.screen_width, 0) << c.what;
+    }
+  }
+}
+
+// The display bookkeeping follows the resumed mode as a mode set leaves it:
+// boxes save and restore 256-colour and packed screens as bytes.
+TEST_F(ResumeTest, ResumedModeSetsTheMemoryLayout) {
+  struct {
+    uint8_t mode_kind, plane_count;
+    int16_t linear, packed;
+  } cases[] = {{1, 1, 1, 0}, {0, 4, 0, 0}, {0, 1, 1, 1}, {3, 1, 1, 0}};
+  static uint8_t scratch[kScratchSize];
+  for (const auto& c : cases) {
+    reset_program_state();
+    reset_display_state();
+    state.scratch_buffer = scratch;
+    describe_picture();
+    desc->mode_kind = c.mode_kind;
+    desc->plane_count = c.plane_count;
+    desc->pixel_bytes = c.mode_kind == 3 ? 2 : 1;
+    desc->bytes_per_line = c.mode_kind == 3 ? 1280 : desc->bytes_per_line;
+    write_resume_file();
+    reset_program_state();
+    reset_display_state();
+    state.scratch_buffer = scratch;
+    ASSERT_EQ(read_resume_file(), 3) << int(c.mode_kind);
+    EXPECT_EQ(display.linear_memory, c.linear) << int(c.mode_kind) << "/" << int(c.plane_count);
+    EXPECT_EQ(display.packed_16, c.packed) << int(c.mode_kind) << "/" << int(c.plane_count);
   }
 }
 
