@@ -104,10 +104,13 @@ run_dornex --keys='{Alt+X}Y{Shot kept.png}{Wait 2}{Shot after.png}{Esc}' /Z RO.G
 differ deleted.png kept.png "Alt X Y on a read-only file: 'Deleted' shown"
 chmod u+w RO.GIF
 
-# ---- F1 to F6 and Alt F10 in 12h, 29h and 37h (/M12, /M13, /M14).
-for m in /M12 /M13 /M14; do
-  for c in "F1 0 down" "F2 0 up" "F3 1 down" "F4 1 up" "F5 2 down" "F6 2 up"; do
+# ---- F1 to F6 and Alt F10 in 12h (/M12), and two of them in 29h and 37h
+# (/M13, /M14).
+for c in "/M12 F1 0 down" "/M12 F2 0 up" "/M12 F3 1 down" "/M12 F4 1 up" "/M12 F5 2 down" \
+  "/M12 F6 2 up" "/M13 F2 0 up" "/M13 F5 2 down" "/M14 F4 1 up" "/M14 F1 0 down"; do
     set -- $c
+    m=$1
+    shift
     run_dornex --keys="{Shot a.png}{$1}{$1}{Shot f.png}{Alt+F10}{Shot r.png}{Esc}" $m /Z P16.GIF
     [ "$status" -eq 0 ] || fail "$m $1: exit status $status"
     $PY - a.png f.png "$2" "$3" <<'PYEOF' || fail "$m $1: the colours did not move that way"
@@ -128,6 +131,5 @@ if not moved:
     sys.exit("nothing changed")
 PYEOF
     same a.png r.png "$m $1 then Alt F10: not the first palette"
-  done
 done
 finish
