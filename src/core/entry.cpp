@@ -15,6 +15,8 @@
 #include "display/display.h"
 #include "display/pointer.h"
 #include "encode/pcx_writer.h"
+#include "menu/menu.h"
+#include "menu/tree.h"
 #include "platform/platform.h"
 #include "slides/slides.h"
 
@@ -251,8 +253,7 @@ void set_up_mouse() {
   install_pointer_routines(pointer_block);  // the graphics pointer and text cell marking
 }
 
-// The file menu and saving the resumed screen as PCX arrive with their own
-// modules; until then they end the run with -7.
+// The run mode chosen by the command line.
 int16_t run(int16_t run_mode) {
   switch (run_mode) {
     case kRunSingle:
@@ -260,10 +261,10 @@ int16_t run(int16_t run_mode) {
     case kRunResume:
       if (state.opt_save_pcx) return write_pcx_resumed(state.save_pcx_name);
       return viewer_commands(state.resume_name, state.image_width);
+    case kRunMenu:
+      return file_menu(state.filespec);
     case kRunSlideshow:
       return run_slide_file(state.filespec);
-    case kRunMenu:
-      return kNotSupported;
     default:
       return run_mode;
   }
@@ -298,7 +299,10 @@ int dornel_main(int argc, char** argv) {
   if (run_mode < 0) end_run(run_mode, "picdata");
   init_mode_state();
   if (state.opt_ega || !state.vga_present) state.use_256 = 0;
-  if (!state.opt_return) set_up_mouse();
+  if (!state.opt_return) {
+    set_up_mouse();
+    if (run_mode == kRunMenu) scan_drives();
+  }
   const int16_t result = run(run_mode);
   if (state.opt_return) {
     if (result < 0) {

@@ -302,8 +302,19 @@ int dos_copy_file(const std::string& source, const std::string& dest_dir) {
   std::error_code ec;
   if (dst.exists && fs::equivalent(src.host, dst.host, ec)) return -kErrAccessDenied;
   forget_listing();
-  fs::copy_file(src.host, dst.host, fs::copy_options::overwrite_existing, ec);
-  return ec ? -kErrAccessDenied : 0;
+  // The copy is written under a passing name beside its place and renamed
+  // over it only when it is whole: a full disk leaves neither a partial copy
+  // nor a damaged older file of that name.
+  const fs::path final_path(dst.host);
+  const fs::path part = final_path.parent_path() / (".dornel-copy-" + std::to_string(::getpid()));
+  fs::copy_file(src.host, part, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(part, final_path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    return -kErrAccessDenied;
+  }
+  return 0;
 }
 
 }  // namespace mach

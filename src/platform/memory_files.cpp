@@ -8,6 +8,7 @@
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
+#include "platform/drives.h"
 
 WorkBuffers work_buffers;
 
@@ -92,6 +93,18 @@ int16_t current_directory(int drive, char* out, int size) {
 int16_t copy_file(const char* source, const char* destination) {
   return mach::dos_copy_file(source, destination) < 0 ? -1 : 0;
 }
+
+int16_t rename_file(const char* old_name, const char* new_name) {
+  return mach::dos_rename(old_name, new_name) < 0 ? -1 : 0;
+}
+
+int16_t set_current_drive(int drive) {
+  if (drive < 0 || drive >= 26) return -1;
+  mach::dos_set_drive(drive);
+  return mach::dos_get_drive() == drive ? 0 : -1;
+}
+
+int16_t change_directory(const char* path) { return mach::dos_chdir(path) < 0 ? -1 : 0; }
 
 void release_resources(uint8_t mask) {
   WorkBuffers& w = work_buffers;
