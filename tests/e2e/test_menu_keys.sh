@@ -99,6 +99,15 @@ $PY "$COMPARE" check r2.png pics/AVOCADO.GIF >cmp.txt || fail "ring 2: $(cat cmp
 $PY "$COMPARE" check r3.png pics/BANANA.GIF >cmp.txt || fail "ring 3: $(cat cmp.txt)"
 $PY "$COMPARE" check r4.png pics/CAT.GIF >cmp.txt || fail "ring 4 (the first again): $(cat cmp.txt)"
 $PY "$COMPARE" check r5.png pics/BANANA.GIF >cmp.txt || fail "ring 5 (Alt Enter): $(cat cmp.txt)"
+# F2: a slideshow of the tagged files in tagging order, each for the delay
+# set with Alt D; Escape ends it and the menu comes back.
+menu "{Alt+D}1{Enter}C{Space}{Up}{Up}{Space}{F2}{Shot s1.png}{Wait 1}{Shot s2.png}{Wait 1}{Shot s3.png}{Esc}"
+$PY "$COMPARE" check s2.png pics/CAT.GIF >cmp.txt || fail "slideshow 1: $(cat cmp.txt)"
+$PY "$COMPARE" check s3.png pics/BANANA.GIF >cmp.txt || fail "slideshow 2: $(cat cmp.txt)"
+[ "$(text_row last.txt 4 | cut -c1-10)" = "BANANA.GIF" ] || fail "after the slideshow: $(text_row last.txt 4)"
+menu "{F2}"
+[ "$(status_row)" = "No files marked for slides" ] || fail "F2 without tags: '$(status_row)'"
+
 # Alt L: margins 0 and 0 put the picture at the top left corner.
 menu "C{Alt+L}0{Enter}0{Enter}{Enter}{Shot corner.png}{Esc}"
 $PY "$COMPARE" at corner.png pics/CAT.GIF 0 0 >cmp.txt || fail "Alt L 0 0: $(cat cmp.txt)"
