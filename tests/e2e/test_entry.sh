@@ -60,9 +60,11 @@ printf 'short' >picdata
 run_dornex /R /L
 grep -qx "File error in picdata" stdout || fail "/R /L short picdata: stdout: $(cat stdout)"
 
-# A run mode that has not landed yet ends with its message on the screen.
-run_dornex --text=menu.txt
-[ "$(text_row menu.txt 22)" = "This mode not supported." ] || fail "menu: row 22: '$(text_row menu.txt 22)'"
+# No file argument: the menu of "*.*" in the current directory, which holds
+# no picture file here.
+run_dornex --keys='{Text menu.txt}{Esc}'
+[ "$(text_row menu.txt 22 | cut -c1-15)" = "No files found." ] || fail "menu: row 22: '$(text_row menu.txt 22)'"
+text_row menu.txt 0 | grep -q '\*\.\* FILES' || fail "menu: row 0: '$(text_row menu.txt 0)'"
 
 # No EGA or VGA: the refusal, exit status 255; /O skips the test.
 run_dornex --adapter=none /?
