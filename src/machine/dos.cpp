@@ -2,6 +2,7 @@
 // and the translation between DOS paths and host paths.
 #include "machine/dos.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,14 +138,32 @@ DosState& state() {
 }
 void forget_listing() {
   g_state.listing = ListingCache{};
+  for (auto& e : g_state.names_cache) e = NamesCacheEntry{};
+}
+
+int64_t dir_change_time(const std::string& host_dir) {
+  struct stat st;
+  if (::stat(host_dir.c_str(), &st) != 0) return -1;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 std::vector<dosname::NameEntry> names_of(const std::string& host_dir) {
+  const int64_t changed = dir_change_time(host_dir);
+  NamesCacheEntry* oldest = &g_state.names_cache[0];
+  for (auto& e : g_state.names_cache) {
+    if (changed >= 0 && e.changed == changed && e.dir == host_dir) {
+      e.used = ++g_state.names_clock;
+      return e.names;
+    }
+    if (e.used < oldest->used) oldest = &e;
+  }
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec))
     names.push_back(it->path().filename().string());
-  return dosname::alias_table(std::move(names));
+  auto table = dosname::alias_table(std::move(names));
+  if (changed >= 0 && !ec) *oldest = NamesCacheEntry{host_dir, changed, ++g_state.names_clock, table};
+  return table;
 }
 
 bool is_drive_root(const std::string& host_dir) {

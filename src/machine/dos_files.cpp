@@ -80,8 +80,10 @@ bool host_read_only(const std::string& host) {
 
 const std::vector<dosname::NameEntry>& listing_of(const std::string& dir) {
   ListingCache& c = state().listing;
-  if (c.dir != dir || dir.empty()) {
+  const int64_t changed = dir_change_time(dir);
+  if (c.dir != dir || dir.empty() || c.changed != changed || changed < 0) {
     c.dir = dir;
+    c.changed = changed;
     c.names.clear();
     // As on a DOS disk, a subdirectory starts with its "." and ".." entries.
     if (!is_drive_root(dir)) c.names = {{".", "."}, {"..", ".."}};
@@ -264,7 +266,6 @@ int dos_find_first(const std::string& path, uint8_t attr, DosFind& f) {
   Resolved r = resolve(dir);
   if (r.err) return r.err;
   if (!r.exists || !r.is_dir || pattern.empty()) return -kErrPathNotFound;
-  forget_listing();
   f.dir_host = r.host;
   f.pattern = dosname::fcb_pattern(pattern);
   f.search_attr = attr;

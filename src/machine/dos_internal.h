@@ -2,6 +2,7 @@
 // resolution of DOS paths to host paths.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,29 @@ struct OpenFile {
 // find next calls that follow; any change made through DOS drops it.
 struct ListingCache {
   std::string dir;
+  int64_t changed = -1;  // the directory's change time when it was read
   std::vector<dosname::NameEntry> names;
 };
+
+// The DOS names of the last few host directories walked or searched. An
+// entry holds while its directory's change time stays the same, so a
+// search of a big folder does not read and alias it again for each pattern
+// or for each path that runs through it.
+struct NamesCacheEntry {
+  std::string dir;
+  int64_t changed = -1;
+  uint64_t used = 0;
+  std::vector<dosname::NameEntry> names;
+};
+constexpr int kNamesCacheSize = 8;
 
 struct DosState {
   std::array<Drive, kDriveCount> drives;
   int current = kDriveC;
   std::array<OpenFile, kMaxOpenFiles> files;
   ListingCache listing;
+  std::array<NamesCacheEntry, kNamesCacheSize> names_cache;
+  uint64_t names_clock = 0;
 };
 
 DosState& state();
@@ -52,6 +68,8 @@ struct Resolved {
 // `quiet` skips the critical-error handler for the floppy drives (host queries).
 Resolved resolve(const std::string& path, bool quiet = false);
 std::vector<dosname::NameEntry> names_of(const std::string& host_dir);
+// The host directory's last change time in nanoseconds, -1 when it cannot be read.
+int64_t dir_change_time(const std::string& host_dir);
 bool is_drive_root(const std::string& host_dir);
 
 }  // namespace mach::dosfs

@@ -3,8 +3,10 @@
 #include "machine/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -458,6 +460,47 @@ TEST_F(DosDrive, CopyFile) {
   EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\NODIR"), -kErrPathNotFound);
   EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\SRC"), -kErrAccessDenied);
   EXPECT_EQ(read_host(c("src/b.gif")), "bee");
+}
+
+// A copy that fails part way (here: the file size limit stands for a full
+// disk) leaves no partial file and an older file of that name untouched.
+TEST_F(DosDrive, FailedCopyLeavesNothingBehind) {
+  const std::string big(300000, 'x');
+  write_host(c("src/big.gif"), big);
+  write_host(c("dst/BIG.GIF"), "older");
+  fs::create_directories(c("empty"));
+  struct rlimit kept;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+  struct rlimit low = kept;
+  low.rlim_cur = 100000;
+  void (*kept_signal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  const int to_dst = dos_copy_file("C:\\SRC\\BIG.GIF", "C:\\DST");
+  const int to_empty = dos_copy_file("C:\\SRC\\BIG.GIF", "C:\\EMPTY");
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, kept_signal);
+  EXPECT_LT(to_dst, 0);
+  EXPECT_LT(to_empty, 0);
+  EXPECT_EQ(read_host(c("dst/BIG.GIF")), "older");
+  EXPECT_TRUE(fs::is_empty(c("empty")));
+  EXPECT_EQ(read_host(c("src/big.gif")), big);
+  EXPECT_EQ(std::distance(fs::directory_iterator(c("dst")), fs::directory_iterator()), 1);
+}
+
+// Searches see files made on the host between them, and the names of a
+// folder made since the last search.
+TEST_F(DosDrive, SearchesSeeHostChanges) {
+  write_host(c("one.gif"), "1");
+  EXPECT_EQ(find_all("*.GIF", 0), std::vector<std::string>{"ONE.GIF"});
+  write_host(c("two.gif"), "2");
+  EXPECT_EQ(find_all("*.GIF", 0), (std::vector<std::string>{"ONE.GIF", "TWO.GIF"}));
+  fs::remove(c("one.gif"));
+  EXPECT_EQ(find_all("*.GIF", 0), std::vector<std::string>{"TWO.GIF"});
+  write_host(c("sub/three.gif"), "3");
+  EXPECT_EQ(read_dos("C:\\SUB\\THREE.GIF"), "3");
+  fs::rename(c("sub"), c("moved"));
+  EXPECT_EQ(read_dos("C:\\MOVED\\THREE.GIF"), "3");
+  EXPECT_NE(read_dos("C:\\SUB\\THREE.GIF"), "3");
 }
 
 // ---- The memory arena -------------------------------------------------------
