@@ -108,6 +108,21 @@ $PY "$COMPARE" check s3.png pics/BANANA.GIF >cmp.txt || fail "slideshow 2: $(cat
 menu "{F2}"
 [ "$(status_row)" = "No files marked for slides" ] || fail "F2 without tags: '$(status_row)'"
 
+# A writer key in the viewer: back in the menu the list holds the new file,
+# and the file holds the picture.
+mkdir conv
+cp pics/CAT.GIF conv/
+run_dornex --vesa=none --keys="{Enter}WYN{Esc}{Text conv.txt}{Esc}" 'C:\CONV'
+[ "$(text_row conv.txt 2 | cut -c1-7)" = "CAT.BMP" ] || fail "after writing BMP the list shows '$(text_row conv.txt 2)'"
+$PY -c "
+import sys
+from PIL import Image
+a = Image.open('conv/CAT.GIF').convert('RGB')
+b = Image.open('conv/CAT.BMP').convert('RGB')
+# The screen holds 6-bit colours: compare within the widening's rounding.
+bad = sum(1 for p, q in zip(a.getdata(), b.getdata()) if max(abs(x - y) for x, y in zip(p, q)) > 4)
+sys.exit(bad != 0 or a.size != b.size)" || fail "the BMP written from the menu's viewer differs from CAT.GIF"
+
 # Alt L: margins 0 and 0 put the picture at the top left corner.
 menu "C{Alt+L}0{Enter}0{Enter}{Enter}{Shot corner.png}{Esc}"
 $PY "$COMPARE" at corner.png pics/CAT.GIF 0 0 >cmp.txt || fail "Alt L 0 0: $(cat cmp.txt)"
