@@ -10,7 +10,7 @@ scripts/setup.sh
 cmake -S . -B build-fuzz -DDORNEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DDORNEL_SDL=OFF \
   -DDORNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target gif_fuzz bmp_fuzz tiff_fuzz pictor_fuzz \
-  colorix_fuzz viewer_fuzz
+  colorix_fuzz viewer_fuzz iff_fuzz cut_fuzz macpaint_fuzz bif_fuzz
 seeds="$(mktemp -d)"
 cp tests/fixtures/gif/*.gif "$seeds"/
 [ -d ../shared/corpus/gif ] && find ../shared/corpus/gif -name '*.gif' -size -200k -exec cp {} "$seeds"/ \;
@@ -48,6 +48,21 @@ done
 build-fuzz/fuzz/viewer_fuzz "$vseeds" -max_total_time=15 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$vseeds/" 2>&1 | tail -n 3
 rm -rf "$vseeds"
+# The IFF, CUT, MacPaint and BIF decoders: 15 seconds each, from a few seeds
+# made with netpbm and by hand (longer runs by hand: see README).
+seeds="$(mktemp -d)"
+mkdir -p "$seeds"/iff "$seeds"/cut "$seeds"/macpaint "$seeds"/bif
+pbmmake -g 13 7 | ppmtoppm | ppmtoilbm >"$seeds/iff/plain.lbm" 2>/dev/null
+pbmmake -g 13 7 | ppmtoppm | ppmtoilbm -cmethod byterun1 >"$seeds/iff/packed.lbm" 2>/dev/null
+[ -d ../shared/corpus/iff ] && find ../shared/corpus/iff -name '*.LBM' -exec cp {} "$seeds"/iff/ \;
+printf '\000\005\000\002\000\000\000\000\203\007\002\005\006\000\000\000\201\011\200' >"$seeds/cut/rows.cut"
+pbmmake -g 40 30 | pbmtomacp >"$seeds/macpaint/plain.mac" 2>/dev/null
+printf '\001\020\040\060' >"$seeds/bif/small.bif"
+for t in iff cut macpaint bif; do
+  build-fuzz/fuzz/${t}_fuzz "$seeds/$t" -max_total_time=15 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$seeds/" 2>&1 | tail -n 1
+done
+rm -rf "$seeds"
 
 cmake -S . -B build-asan -DDORNEL_SANITIZE=ON -DDORNEL_BENCH=OFF -DDORNEL_SDL=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -1,9 +1,14 @@
 // The decoder table: one decoder per file type, indexed by FileType.
 #include "decode/decoder.h"
 
+#include "core/state.h"
+#include "decode/bif.h"
 #include "decode/bmp.h"
 #include "decode/colorix.h"
+#include "decode/cut.h"
 #include "decode/gif.h"
+#include "decode/iff.h"
+#include "decode/macpaint.h"
 #include "decode/pictor.h"
 #include "decode/tiff.h"
 
@@ -17,15 +22,19 @@ int16_t decode_not_built(int16_t, uint16_t, int16_t) { return kNotSupported; }
 const DecodeFn kDecoders[kFileTypeCount] = {
     decode_gif,        // GIF
     decode_pictor,     // PIC
-    decode_not_built,  // CUT
+    decode_cut,        // CUT
     decode_not_built,  // PCX
     decode_colorix,    // SCx
-    decode_not_built,  // LBM
-    decode_not_built,  // MAC
+    decode_iff,        // LBM
+    decode_macpaint,   // MAC
     decode_not_built,  // TGA
-    decode_not_built,  // IFF (read as LBM)
+    decode_iff,        // IFF (read as LBM)
     decode_gif,        // FRA: GIF under another name
-    decode_not_built,  // BIF
+    decode_bif,        // BIF
     decode_bmp,        // BMP
     decode_tiff,       // TIF
 };
+
+int16_t shown_row_pixels() {
+  return state.double_size ? int16_t(state.shown_width / 2) : state.shown_width;
+}

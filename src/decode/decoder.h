@@ -32,6 +32,11 @@ struct PictureFields {
 };
 extern PictureFields picture;
 
+// The pixels of a picture row handed to put_row: the shown width, or half of
+// it under twice size (view_file has doubled shown_width for the screen, and
+// put_row doubles the row itself).
+int16_t shown_row_pixels();
+
 // ---- Buffered reader ----------------------------------------------------------
 struct ReadBuffer {
   uint8_t* read_buffer;      // provided by the viewing flow
