@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -24,9 +25,17 @@ inline std::filesystem::path& dir() {
   return d;
 }
 
+inline void remove_dir() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir(), ec);
+}
+
+// The drive's folder is removed when the fuzzer exits, so runs leave nothing
+// behind in the temporary directory.
 inline void start_machine(const char* tag) {
   dir() = std::filesystem::temp_directory_path() / (std::string("dornel_") + tag + "_fuzz_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir());
+  std::atexit(remove_dir);
   mach::machine_init(mach::MachineConfig{});
   mach::dos_mount('C', dir().string());
   mach::dos_set_drive(2);
