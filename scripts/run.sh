@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and builds DORNEL if needed, then runs it with the arguments given.
+# Sets up and builds DORNEL if needed (dornex and its window module only, not
+# the tests and benchmarks), then runs it with the arguments given.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-[ -x "$root/build/dornex" ] || "$root/scripts/setup.sh" >&2
+[ -x "$root/build/dornex" ] || DORNEL_TARGET=dornex "$root/scripts/setup.sh" >&2
 exec "$root/build/dornex" "$@"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what DORNEL needs on a Debian machine (as root, or with sudo) and
 # builds it into build/. Usage: scripts/setup.sh [extra cmake options]
+# DORNEL_TARGET=dornex builds only that target (and what it needs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev netpbm imagemagick python3-pil xvfb xauth console-setup-linux
+          libbenchmark-dev netpbm imagemagick python3-pil giflib-tools xvfb xauth console-setup-linux
           clang libclang-rt-14-dev tmux groff-base)
 missing=()
 for p in "${packages[@]}"; do
@@ -17,4 +18,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" ${DORNEL_TARGET:+--target "$DORNEL_TARGET"}

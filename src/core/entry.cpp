@@ -226,6 +226,7 @@ void show_help_screen(const char* const* lines, int count, bool exit_after) {
   for (int i = 0; i < count && i < 23; ++i) put_text_cells(2 + i, 0, attr & 0x70, lines[i]);
   if (exit_after) {
     set_cursor(23, 70);
+    note_usage_screen();
     exit_program(0);
   }
   put_text_cells(24, 22, attr, "Press any key to return");

@@ -58,6 +58,7 @@ int16_t show_result_message(int16_t code, const char* name) {
   if (code >= 0) return 0;
   char message[128];
   result_message(code, name, message, sizeof message);
+  note_message(message);
   if (state.graphics_active) {
     const int16_t kept = state.decode_to_memory;
     state.decode_to_memory = 0;

@@ -38,18 +38,23 @@ std::string expand_home(const std::string& arg) {
   return arg;
 }
 
-// DOS path of an existing host file or directory, mounting the next free
-// letter on its directory when no drive holds it. "" when no letter is left.
-std::string dos_path_of_existing(const fs::path& p) {
-  std::error_code ec;
-  fs::path canon = fs::canonical(p, ec);
-  if (ec) return "";
-  std::string dos = mach::dos_path_of_host(canon.string());
-  if (!dos.empty()) return dos;
+// The program refuses file specifications longer than this.
+constexpr size_t kDosSpecMax = 48;
+
+// DOS path of an existing host directory, mounting the next free letter on it
+// when no drive holds it, or when its path on the drive that does is too long
+// for the program. "" when no letter is left.
+std::string dos_dir_path(const fs::path& dir, size_t room) {
+  std::string dos = mach::dos_path_of_host(dir.string());
+  if (!dos.empty() && dos.size() + room <= kDosSpecMax) return dos;
   char letter = mach::dos_next_free_letter();
-  fs::path dir = is_dir(canon) ? canon : canon.parent_path();
-  if (letter == 0 || !mach::dos_mount(letter, dir.string())) return "";
-  return mach::dos_path_of_host(canon.string());
+  if (letter == 0 || !mach::dos_mount(letter, dir.string())) return dos;
+  return mach::dos_path_of_host(dir.string());
+}
+
+std::string in_dir(std::string dir, const std::string& name) {
+  if (dir.back() != '\\') dir += '\\';
+  return dir + name;
 }
 
 std::string upper(std::string s) {
@@ -57,28 +62,54 @@ std::string upper(std::string s) {
   return s;
 }
 
+// A host file (or a name to create) in an existing host directory. A
+// symbolic link is named in its own folder, never its target's: a link that
+// leads out of that folder's drive then reads as missing there.
+std::string dos_file_path(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  fs::path canon_dir = fs::canonical(dir, ec);
+  if (ec) return "";
+  // The alias, when the name is there to DOS; else the name itself, upper case.
+  std::string dos_name = upper(name);
+  std::string found = mach::dos_path_of_host((canon_dir / name).string());
+  if (!found.empty()) dos_name = found.substr(found.rfind('\\') + 1);
+  std::string dos_dir = dos_dir_path(canon_dir, dos_name.size() + 1);
+  if (dos_dir.empty()) return "";
+  return in_dir(dos_dir, dos_name);
+}
+
 std::string translate_host_path(const std::string& arg) {
   std::string expanded = without_trailing_slashes(expand_home(arg));
   std::error_code ec;
   fs::path p = fs::absolute(expanded, ec).lexically_normal();
   if (ec) return arg;
-  if (path_exists(p)) {
-    std::string dos = dos_path_of_existing(p);
+  if (p.filename().empty() || p == p.root_path() || is_dir(p)) {
+    // A directory named itself (a link to one included) is mounted as it is.
+    fs::path canon = fs::canonical(p, ec);
+    std::string dos = ec ? "" : dos_dir_path(canon, 0);
     return dos.empty() ? arg : dos;
   }
-  // A name to be created: its directory must exist.
-  fs::path parent = p.parent_path();
-  if (!is_dir(parent) || p.filename().empty()) return arg;
-  std::string dir = dos_path_of_existing(parent);
-  if (dir.empty()) return arg;
-  if (dir.back() != '\\' && dir.back() != ':') dir += '\\';
-  return dir + upper(p.filename().string());
+  // A file, or a name to be created: its directory must exist.
+  if (!is_dir(p.parent_path())) return arg;
+  std::string dos = dos_file_path(p.parent_path(), p.filename().string());
+  return dos.empty() ? arg : dos;
+}
+
+// A bare name ("holiday-2024.gif", "a long name.gif") that names an entry of
+// the current host directory under another DOS name than its own.
+bool names_aliased_entry(const std::string& arg) {
+  if (arg.empty() || arg.find('/') != std::string::npos || arg[0] == '/' || arg == "." || arg == "..") return false;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(arg, ec))) return false;
+  std::string dos = translate_host_path(arg);
+  return dos.substr(dos.rfind('\\') + 1) != upper(arg);
 }
 
 }  // namespace
 
 bool is_host_path_arg(const std::string& arg) {
   if (arg.empty()) return false;
+  if (names_aliased_entry(arg)) return true;
   if (arg == "~" || arg.rfind("~/", 0) == 0) return true;
   if (arg[0] != '/') return arg.find('/') != std::string::npos;
   std::string path = without_trailing_slashes(arg);

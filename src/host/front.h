@@ -31,10 +31,16 @@ std::unique_ptr<FrontEnd> make_headless_front();
 // The terminal; null, with `error` set, when standard input or output is not one.
 std::unique_ptr<FrontEnd> make_tty_front(std::string& error);
 
-#ifdef DORNEL_HAVE_SDL
-// The SDL2 window; null, with `error` set, when no window can be opened.
-// scale 0: 2, or the largest whole number that fits the display.
+// The SDL2 window; null, with `error` set, when no window can be opened (no
+// display, or SDL would only draw off screen). scale 0: 2, or the largest
+// whole number that fits the display. It lives in the module dornex_sdl.so
+// beside the executable, loaded here on first use.
 std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error);
-#endif
+
+// The module's entry point, by this name: a new window front end, or null
+// with `*error` set.
+using SdlFrontOpen = FrontEnd*(int scale, std::string* error);
+constexpr const char* kSdlModule = "dornex_sdl.so";
+constexpr const char* kSdlFrontOpen = "dornel_sdl_front_open";
 
 }  // namespace host

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <string_view>
 
 #include "host/batch.h"
@@ -40,6 +42,10 @@ class OptionParser {
     name_ = arg.substr(0, eq);
     has_value_ = eq != std::string::npos;
     value_ = has_value_ ? arg.substr(eq + 1) : std::string();
+    if (!is_host_option(name_)) {
+      error_ = "unknown option " + name_ + " (see dornex --help)";
+      return false;
+    }
     if (name_ == "--help" || name_ == "--8514" || name_ == "--no-mouse" || name_ == "--force") return flag();
     if (!has_value_) return fail("needs a value (" + name_ + "=...)");
     return valued();
@@ -117,7 +123,7 @@ class OptionParser {
       o_.scale = static_cast<int>(n);
       return true;
     }
-    return fail("unknown option (see dornex --help)");
+    return fail("unknown option (see dornex --help)");  // is_host_option lists one not handled here
   }
 
   bool host(const std::string& v) {
@@ -185,19 +191,49 @@ class OptionParser {
 
 }  // namespace
 
+bool is_host_option(const std::string& name) {
+  static constexpr std::string_view kNames[] = {
+      "--host", "--keys", "--keys-file", "--shot",   "--text",  "--clock", "--adapter", "--chip",
+      "--vram", "--vesa", "--8514",      "--no-mouse", "--dos-free", "--mount", "--state", "--scale",
+      "--help", "--convert", "--out", "--force", "--jobs",
+  };
+  for (std::string_view n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
 ParseStatus parse_host_options(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
   OptionParser parser(out, error);
   size_t i = 0;
+  bool separated = false;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") {
       ++i;
+      separated = true;
       break;
     }
     if (a.rfind("--", 0) != 0) break;
     if (!parser.option(a)) return ParseStatus::error;
   }
   out.dos_args.assign(args.begin() + static_cast<long>(i), args.end());
+  // A host option among the DOS arguments is a mistake in their order (the
+  // program would take it for a file name); "--" lets such a name through.
+  if (!separated) {
+    for (const std::string& a : out.dos_args) {
+      if (a.rfind("--", 0) != 0 || a.size() == 2) continue;
+      const std::string name = a.substr(0, a.find('='));
+      std::error_code ec;
+      if (is_host_option(name)) {
+        error = a + ": host options come first, before the DOS arguments";
+        return ParseStatus::error;
+      }
+      if (!std::filesystem::exists(a, ec)) {
+        error = "unknown option " + name + " (host options come first, before the DOS arguments)";
+        return ParseStatus::error;
+      }
+    }
+  }
   return out.help ? ParseStatus::help : ParseStatus::ok;
 }
 

@@ -41,7 +41,11 @@ struct HostOptions {
 
 enum class ParseStatus { ok, help, error };
 
-// Parses the arguments after the program's name. On error, `error` holds a
+// True for the names (before any "=") of the host options.
+bool is_host_option(const std::string& name);
+
+// Parses the arguments after the program's name. A host option placed after
+// the first DOS argument is refused (unless a "--" came first). On error, `error` holds a
 // one-line message naming the option.
 ParseStatus parse_host_options(const std::vector<std::string>& args, HostOptions& out, std::string& error);
 

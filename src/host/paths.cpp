@@ -1,11 +1,15 @@
 #include "host/paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace host {
 namespace {
@@ -38,13 +42,59 @@ std::string default_state_file() {
   return base.empty() ? base : base + "/dornel/screen";
 }
 
-bool read_host_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
+bool read_host_file(const std::string& path, std::string& out, std::string* why) {
+  auto failed = [&](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return failed("it is a folder");
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string reason = std::strerror(errno);
+      ::close(fd);
+      return failed(reason);
+    }
+    if (n == 0) break;
+    out.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool can_write_host_file(const std::string& path, std::string& why) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      why = "it is a folder";
+      return false;
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    why = "there is no folder " + dir;
+    return false;
+  }
+  if (::access(dir.c_str(), W_OK) != 0) {
+    why = dir + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 bool write_host_file(const std::string& path, const std::string& data) {

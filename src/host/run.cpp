@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -61,15 +63,23 @@ namespace {
 
 void note(const std::string& msg) { std::fprintf(stderr, "dornex: %s\n", msg.c_str()); }
 
+bool g_capture_failed = false;  // a --shot, --text, {Shot} or {Text} file was not written
+
 void write_shot(const std::string& file) {
   mach::Frame frame;
   mach::video_scanout(frame);
   std::string error;
-  if (!write_png(file, frame, error)) note("cannot write " + file + ": " + error);
+  if (!write_png(file, frame, error)) {
+    note("cannot write " + file + ": " + error);
+    g_capture_failed = true;
+  }
 }
 
 void write_text(const std::string& file) {
-  if (!write_host_file(file, mach::video_text_dump())) note("cannot write " + file);
+  if (!write_host_file(file, mach::video_text_dump())) {
+    note("cannot write " + file + ": " + std::strerror(errno));
+    g_capture_failed = true;
+  }
 }
 
 // The emulated PC as the script player sees it.
@@ -101,6 +111,9 @@ struct HostRun {
   int forced_exit = -1;
   bool in_check = false;
   bool finishing = false;
+  bool script_given = false;
+  std::string message;        // the program's last result message, while it stands
+  bool usage_shown = false;   // the program ended on its usage screen
 };
 
 HostRun* g_run = nullptr;
@@ -138,7 +151,28 @@ void save_screen() {
   std::error_code ec;
   fs::path parent = fs::path(file).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
-  if (!mach::machine_save_screen(file)) note("cannot keep the screen in " + file);
+  std::string why;
+  if (!mach::machine_save_screen(file, &why)) note("cannot keep the screen in " + file + ": " + why);
+}
+
+// The text screen as the person at the terminal would have read it: trailing
+// blanks and blank rows at the bottom left out.
+void print_text_screen() {
+  std::string dump = mach::video_text_dump(), out, pending;
+  size_t start = 0;
+  while (start < dump.size()) {
+    size_t end = dump.find('\n', start);
+    if (end == std::string::npos) end = dump.size();
+    std::string line = dump.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    pending += line + "\n";
+    if (!line.empty()) {
+      out += pending;
+      pending.clear();
+    }
+    start = end + 1;
+  }
+  std::fputs(out.c_str(), stdout);
 }
 
 [[noreturn]] void finish(int code) {
@@ -149,7 +183,12 @@ void save_screen() {
   save_screen();
   if (g_run->front) g_run->front->close();
   flush_output(true);
-  std::exit(code & 0xFF);  // a DOS exit code is one byte
+  if (g_run->usage_shown && code == 0) print_text_screen();
+  code &= 0xFF;  // a DOS exit code is one byte
+  if (code != 0 && !g_run->message.empty()) note(g_run->message);
+  if (code == 0 && g_capture_failed) code = 2;
+  std::fflush(stdout);
+  std::exit(code);
 }
 
 [[noreturn]] void on_terminate(int code) { finish(code); }
@@ -163,6 +202,8 @@ void on_char_out(uint8_t ch) {
 // The script is over and the program waits: the run ends as Ctrl+Break would,
 // with the captures taken first (the break handler may change the screen).
 [[noreturn]] void end_script_ran_out() {
+  note(g_run->script_given ? "the key script ran out while DORNEL waited for input; ended as Ctrl+Break would"
+                           : "DORNEL waits for input and there is no key script (--keys); ended as Ctrl+Break would");
   write_end_captures();
   g_run->forced_exit = 3;
   mach::machine_ctrl_break();
@@ -176,8 +217,11 @@ void on_input_check(mach::InputCheck kind) {
     g_interrupted = 0;
     mach::machine_ctrl_break();
   }
+  // A program that reads keys again has gone on past its last message.
+  if (kind == mach::InputCheck::key_read) g_run->message.clear();
   g_run->front->pump(kind);
   CheckResult r = g_run->player->check(kind);
+  if (r == CheckResult::delivered) g_run->message.clear();
   if (r == CheckResult::ran_out && g_run->front->ends_when_script_runs_out()) {
     g_run->in_check = false;
     end_script_ran_out();
@@ -190,13 +234,19 @@ void on_input_check(mach::InputCheck kind) {
   g_run->in_check = false;
 }
 
+void on_program_note(mach::ProgramNote kind, const char* text) {
+  if (kind == mach::ProgramNote::usage) g_run->usage_shown = true;
+  else if (text) g_run->message = text;
+}
+
 // The events of every --keys and --keys-file, in order. False after a message.
 bool load_script(const HostOptions& o, std::vector<ScriptEvent>& events) {
   for (const KeySource& src : o.keys) {
     std::string text = src.text;
     std::string where = src.from_file ? "--keys-file=" + src.text : "--keys";
-    if (src.from_file && !read_host_file(src.text, text)) {
-      note(where + ": cannot read the file");
+    std::string why;
+    if (src.from_file && !read_host_file(src.text, text, &why)) {
+      note(where + ": cannot read the file: " + why);
       return false;
     }
     ScriptParse p = parse_key_script(text);
@@ -215,34 +265,49 @@ bool has_display() {
   return (x && x[0]) || (w && w[0]);
 }
 
-// Opens the front end; null after a message when an explicit choice fails.
+const char* front_name(FrontKind kind) {
+  switch (kind) {
+    case FrontKind::sdl: return "a window";
+    case FrontKind::tty: return "the terminal";
+    default: return "headless";
+  }
+}
+
+// One front end, or null with `error` saying why it cannot run here.
+std::unique_ptr<FrontEnd> try_front(FrontKind kind, const HostOptions& o, std::string& error) {
+  switch (kind) {
+    case FrontKind::sdl:
+      return make_sdl_front(o.scale, error);
+    case FrontKind::tty:
+      return make_tty_front(error);
+    default:
+      return make_headless_front();
+  }
+}
+
+// The front end: the one chosen, or sdl with a display, else tty on a
+// terminal, else headless. One that cannot run here is said so in one line,
+// and the next in that order takes its place: a run never waits for input
+// nobody can see or give.
 std::unique_ptr<FrontEnd> open_front(const HostOptions& o, FrontKind& kind) {
-  bool chosen = o.host != FrontKind::automatic;
   kind = o.host;
-  if (!chosen) kind = has_display() ? FrontKind::sdl : isatty(1) ? FrontKind::tty : FrontKind::headless;
-  if (kind == FrontKind::sdl) {
-    std::string error = "this dornex was built without SDL";
-#ifdef DORNEL_HAVE_SDL
-    if (auto front = make_sdl_front(o.scale, error)) return front;
-#endif
-    if (chosen) {
-      note("--host=sdl: " + error);
-      return nullptr;
-    }
+  if (kind == FrontKind::automatic) kind = has_display() ? FrontKind::sdl : isatty(1) ? FrontKind::tty : FrontKind::headless;
+  else if (kind == FrontKind::sdl && !has_display()) {
     kind = isatty(1) ? FrontKind::tty : FrontKind::headless;
-    if (kind == FrontKind::headless) note("no window (" + error + "); running headless");
+    note(std::string("--host=sdl: no display (DISPLAY and WAYLAND_DISPLAY are not set); running ") + front_name(kind));
   }
-  if (kind == FrontKind::tty) {
-    std::string error;
-    if (auto front = make_tty_front(error)) return front;
-    if (chosen) {
-      note("--host=tty: " + error);
+  std::string error;
+  for (;;) {
+    if (auto front = try_front(kind, o, error)) return front;
+    if (kind == FrontKind::tty && o.host == FrontKind::tty) {
+      note("--host=tty: " + error);  // asked for by name: no other will do
       return nullptr;
     }
-    note("no terminal (" + error + "); running headless");
-    kind = FrontKind::headless;
+    FrontKind next = kind == FrontKind::sdl && isatty(1) ? FrontKind::tty : FrontKind::headless;
+    note(std::string("no ") + (kind == FrontKind::sdl ? "window" : "terminal") + " (" + error + "); running " +
+         front_name(next));
+    kind = next;
   }
-  return make_headless_front();
 }
 
 std::string absolute_dir(const std::string& dir) {
@@ -302,6 +367,7 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
   HostOptions& o = run.opts;
   std::string error;
   std::vector<std::string> args(argv + 1, argv + argc);
+  std::setvbuf(stderr, nullptr, _IOLBF, 0);
   switch (parse_host_options(args, o, error)) {
     case ParseStatus::error:
       note(error);
@@ -325,6 +391,14 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
   }
   std::vector<ScriptEvent> events;
   if (!load_script(o, events)) return 2;
+  run.script_given = !events.empty();
+  for (const std::string* file : {&o.shot_file, &o.text_file}) {
+    std::string why;
+    if (!file->empty() && !can_write_host_file(*file, why)) {
+      note((file == &o.shot_file ? "--shot=" : "--text=") + *file + ": " + why);
+      return 2;
+    }
+  }
   FrontKind kind;
   run.front = open_front(o, kind);
   if (!run.front) return 2;
@@ -333,14 +407,20 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
   mach::machine_init(o.machine);
   if (!mount_drives(o)) return 2;
   run.state_file = o.state_given ? o.state_file : default_state_file();
+  std::string why;
+  if (!run.state_file.empty() && !mach::machine_state_file_usable(run.state_file, &why)) {
+    note("the screen is not kept in " + run.state_file + ": " + why);
+    run.state_file.clear();
+  }
   std::error_code ec;
-  if (!run.state_file.empty() && fs::exists(run.state_file, ec) && !mach::machine_load_screen(run.state_file))
-    note("the kept screen in " + run.state_file + " could not be read; starting blank");
+  if (!run.state_file.empty() && fs::exists(run.state_file, ec) && !mach::machine_load_screen(run.state_file, &why))
+    note("the kept screen in " + run.state_file + " could not be read (" + why + "); starting blank");
   run.player = std::make_unique<ScriptPlayer>(run.port, std::move(events));
   mach::HostHooks& hooks = mach::host_hooks();
   hooks.input_check = on_input_check;
   hooks.terminate = on_terminate;
   hooks.char_out = on_char_out;
+  hooks.program_note = on_program_note;
   run.front->show_start();
   catch_interrupt();
 

@@ -4,6 +4,8 @@
 #include "host/sdl_front.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/front.h"
 #include "host/keyscript.h"
@@ -85,8 +87,22 @@ class SdlFront : public FrontEnd {
   ~SdlFront() override { close(); }
 
   bool open(std::string& error) {
+    // With an X display and no Wayland one, X11 alone is tried: probing for a
+    // Wayland server would only print its own complaints on standard error.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("SDL_VIDEODRIVER") && !(wayland && wayland[0])) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(error);
     inited_ = true;
+    // Drivers that draw nowhere a person could see: a window there would wait
+    // for keys that nobody can give.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+      if (driver && std::strcmp(driver, invisible) == 0) {
+        error = std::string("SDL found no display, only its invisible '") + driver + "' video driver";
+        close();
+        return false;
+      }
+    }
     window_ = SDL_CreateWindow("DORNEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * 2, 400 * 2,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) return fail(error);
@@ -256,11 +272,11 @@ bool is_break_key(SDL_Keycode sym, uint16_t mod) {
   return sym == SDLK_PAUSE || (sym == SDLK_c && (mod & KMOD_CTRL) && !(mod & KMOD_ALT));
 }
 
-std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error) {
-  auto front = std::make_unique<SdlFront>(scale);
-  if (!front->open(error)) return nullptr;
-  return front;
-}
-
 }  // namespace host
+
+extern "C" __attribute__((visibility("default"))) host::FrontEnd* dornel_sdl_front_open(int scale, std::string* error) {
+  auto front = std::make_unique<host::SdlFront>(scale);
+  if (!front->open(*error)) return nullptr;
+  return front.release();
+}
 #endif  // DORNEL_HAVE_SDL

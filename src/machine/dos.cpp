@@ -88,10 +88,13 @@ const dosname::NameEntry* find_name(const std::vector<dosname::NameEntry>& names
   return nullptr;
 }
 
-// Walks the parts down from the root, matching each against its directory's DOS names.
+// Walks the parts down from the root, matching each against its directory's
+// DOS names. A symbolic link inside the drive is followed to its target for
+// the parts that lead on and for `target`; `host` keeps the last part's own name.
 void walk(Resolved& r) {
   fs::path host = g_state.drives[r.drive].root;
   r.exists = r.is_dir = true;
+  r.target.clear();
   for (size_t i = 0; i < r.parts.size(); ++i) {
     bool last = i + 1 == r.parts.size();
     auto names = names_of(host.string());
@@ -104,13 +107,21 @@ void walk(Resolved& r) {
       break;
     }
     host /= e->host;
-    r.is_dir = fs::is_directory(host, ec);
-    if (!last && !r.is_dir) {
-      r.err = -kErrPathNotFound;
-      break;
+    fs::path real = host;
+    if (fs::is_symlink(host, ec)) real = fs::canonical(host, ec);
+    r.is_dir = fs::is_directory(real, ec);
+    if (last) {
+      r.target = real.string();
+    } else {
+      host = real;
+      if (!r.is_dir) {
+        r.err = -kErrPathNotFound;
+        break;
+      }
     }
   }
   r.host = host.string();
+  if (r.target.empty()) r.target = r.host;
 }
 
 // The longest mounted root that `canon` lies in, or -1.
@@ -147,6 +158,15 @@ int64_t dir_change_time(const std::string& host_dir) {
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// Whether `p` lies in `root` (or is it).
+bool within(const fs::path& p, const std::string& root) {
+  fs::path rel = p.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// The names a drive shows in one of its directories: a symbolic link whose
+// target lies outside the drive (or is missing) is not there at all, so it
+// can be neither read, written nor deleted through DOS.
 std::vector<dosname::NameEntry> names_of(const std::string& host_dir) {
   const int64_t changed = dir_change_time(host_dir);
   NamesCacheEntry* oldest = &g_state.names_cache[0];
@@ -157,10 +177,19 @@ std::vector<dosname::NameEntry> names_of(const std::string& host_dir) {
     }
     if (e.used < oldest->used) oldest = &e;
   }
+  std::string root = host_dir;
+  fs::path rel;
+  if (int d = drive_holding(host_dir, rel); d >= 0) root = g_state.drives[d].root;
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec))
+  for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code lec;
+    if (it->is_symlink(lec)) {
+      fs::path target = fs::canonical(it->path(), lec);
+      if (lec || !within(target, root)) continue;
+    }
     names.push_back(it->path().filename().string());
+  }
   auto table = dosname::alias_table(std::move(names));
   if (changed >= 0 && !ec) *oldest = NamesCacheEntry{host_dir, changed, ++g_state.names_clock, table};
   return table;
@@ -218,8 +247,16 @@ char dos_next_free_letter() {
 std::string dos_path_of_host(const std::string& host_path) {
   if (host_path.empty()) return "";
   std::error_code ec;
-  fs::path canon = fs::weakly_canonical(fs::absolute(host_path, ec), ec);
-  if (ec || !fs::exists(canon, ec)) return "";
+  // The directories on the way are resolved; the last part is taken as it is
+  // named (a link there is the link, inside the drive it stands in).
+  fs::path abs = fs::absolute(host_path, ec).lexically_normal();
+  if (ec) return "";
+  if (abs.filename().empty()) abs = abs.parent_path();
+  fs::path canon = abs.has_parent_path() && abs != abs.root_path()
+                       ? fs::weakly_canonical(abs.parent_path(), ec) / abs.filename()
+                       : abs;
+  if (ec || !fs::exists(fs::symlink_status(canon, ec))) return "";
+  if (fs::is_directory(canon, ec) && !fs::is_symlink(canon, ec)) canon = fs::canonical(canon, ec);
   fs::path rel;
   int d = drive_holding(canon, rel);
   if (d < 0) return "";

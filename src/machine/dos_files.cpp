@@ -51,13 +51,38 @@ int free_slot() {
   return -1;
 }
 
-int open_host(const std::string& host, int flags, int access) {
+int take_slot(int fd, int access) {
   int slot = free_slot();
-  if (slot < 0) return -kErrTooManyOpen;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return errno_to_dos(errno);
+  if (slot < 0) {
+    ::close(fd);
+    return -kErrTooManyOpen;
+  }
   state().files[slot] = OpenFile{fd, access};
   return kFirstHandle + slot;
+}
+
+// Opens an existing host file: regular files only (a FIFO, a device or a
+// folder named like a picture cannot be opened; opening does not wait on a
+// FIFO), and never through a symbolic link (`host` is already its target).
+int open_existing(const std::string& host, int flags, int access) {
+  if (free_slot() < 0) return -kErrTooManyOpen;
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno_to_dos(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -kErrAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return take_slot(fd, access);
+}
+
+// Creates a new host file: never an existing entry, so never a link's target.
+int create_new(const std::string& host, mode_t mode) {
+  if (free_slot() < 0) return -kErrTooManyOpen;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return errno == EEXIST ? -kErrAccessDenied : errno_to_dos(errno);
+  return take_slot(fd, kAccessReadWrite);
 }
 
 int open_flags(int access) {
@@ -157,19 +182,24 @@ int dos_open(const std::string& name, int access) {
   if (r.err) return r.err;
   if (!r.exists) return -kErrFileNotFound;
   // The read-only attribute holds whatever the host user may do.
-  if (r.is_dir || (access != kAccessRead && host_read_only(r.host))) return -kErrAccessDenied;
-  return open_host(r.host, open_flags(access), access);
+  if (r.is_dir || (access != kAccessRead && host_read_only(r.target))) return -kErrAccessDenied;
+  return open_existing(r.target, open_flags(access), access);
 }
 
 int dos_create(const std::string& name, uint8_t attr) {
   if (attr & (kAttrDirectory | kAttrVolume)) return -kErrAccessDenied;
   Resolved r = resolve(name);
   if (r.err) return r.err;
-  if (r.is_dir || (r.exists && host_read_only(r.host))) return -kErrAccessDenied;
+  if (r.is_dir || (r.exists && host_read_only(r.target))) return -kErrAccessDenied;
   if (int err = r.exists ? 0 : check_new_name(r)) return err;
   forget_listing();
-  int h = open_host(r.host, O_RDWR | O_CREAT | O_TRUNC, kAccessReadWrite);
-  if (h >= 0 && (attr & kAttrReadOnly)) ::fchmod(file_of(h)->fd, 0444);
+  int h = r.exists ? open_existing(r.target, O_RDWR, kAccessReadWrite) : create_new(r.host, 0666);
+  if (h < 0) return h;
+  if (r.exists && ::ftruncate(file_of(h)->fd, 0) != 0) {
+    dos_close(h);
+    return -kErrAccessDenied;
+  }
+  if (attr & kAttrReadOnly) ::fchmod(file_of(h)->fd, 0444);
   return h;
 }
 
@@ -250,12 +280,11 @@ int dos_rename(const std::string& from, const std::string& to) {
   Resolved b = resolve(to);
   if (b.err) return b.err;
   if (b.drive != a.drive) return -kErrNotSameDevice;
-  if (b.exists) return -kErrAccessDenied;
+  struct stat st;
+  if (b.exists || ::lstat(b.host.c_str(), &st) == 0) return -kErrAccessDenied;  // a hidden link too
   if (int err = check_new_name(b)) return err;
   forget_listing();
-  std::error_code ec;
-  fs::rename(a.host, b.host, ec);
-  return ec ? -kErrAccessDenied : 0;
+  return ::rename(a.host.c_str(), b.host.c_str()) == 0 ? 0 : -kErrAccessDenied;
 }
 
 // ---- Directory search ------------------------------------------------------
@@ -301,21 +330,46 @@ int dos_copy_file(const std::string& source, const std::string& dest_dir) {
   if (dst.err) return dst.err;
   if (dst.is_dir || (dst.exists && host_read_only(dst.host))) return -kErrAccessDenied;
   std::error_code ec;
-  if (dst.exists && fs::equivalent(src.host, dst.host, ec)) return -kErrAccessDenied;
-  forget_listing();
+  if (dst.exists && fs::equivalent(src.target, dst.target, ec)) return -kErrAccessDenied;
+  struct stat st;
+  if (!dst.exists && ::lstat(dst.host.c_str(), &st) == 0) return -kErrAccessDenied;  // a hidden link
+  if (int err = dst.exists ? 0 : check_new_name(dst)) return err;
+  int in = open_existing(src.target, O_RDONLY, kAccessRead);
+  if (in < 0) return in;
   // The copy is written under a passing name beside its place and renamed
   // over it only when it is whole: a full disk leaves neither a partial copy
   // nor a damaged older file of that name.
-  const fs::path final_path(dst.host);
+  const fs::path final_path(dst.exists ? dst.target : dst.host);
   const fs::path part = final_path.parent_path() / (".dornel-copy-" + std::to_string(::getpid()));
-  fs::copy_file(src.host, part, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(part, final_path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    return -kErrAccessDenied;
+  ::unlink(part.c_str());  // a passing name of ours left by a run that died
+  int out = create_new(part.string(), 0666);
+  if (out < 0) {
+    dos_close(in);
+    return out;
   }
-  return 0;
+  forget_listing();
+  int in_fd = file_of(in)->fd, out_fd = file_of(out)->fd;
+  bool ok = true;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = ::read(in_fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t put = ::write(out_fd, buf + done, size_t(n - done));
+      if (put < 0 && errno == EINTR) continue;
+      ok = put > 0;
+      done += put > 0 ? put : 0;
+    }
+  }
+  dos_close(in);
+  dos_close(out);
+  if (ok) ok = ::rename(part.c_str(), final_path.c_str()) == 0;
+  if (!ok) ::unlink(part.c_str());
+  return ok ? 0 : -kErrAccessDenied;
 }
 
 }  // namespace mach

@@ -61,7 +61,8 @@ struct Resolved {
   int err = 0;  // 0 or -DosError
   int drive = 0;
   std::vector<std::string> parts;  // DOS names from the drive's root
-  std::string host;
+  std::string host;    // the host path of the last part's own name
+  std::string target;  // where it leads: `host`, or a link's target inside the drive
   bool exists = false;
   bool is_dir = false;
 };

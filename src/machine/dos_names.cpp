@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -10,7 +11,7 @@
 namespace mach::dosname {
 namespace {
 
-constexpr size_t kBaseLen = 8, kExtLen = 3, kAliasBaseLen = 6;
+constexpr size_t kBaseLen = 8, kExtLen = 3, kAliasPrefixLen = 2, kAliasHashLen = 4;
 
 bool all_legal(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return legal_char(c); });
@@ -26,14 +27,27 @@ std::string legal_prefix(const std::string& s, size_t n) {
   return upper(out);
 }
 
-// Splits a host name into the parts an alias is made from: leading dots
-// dropped, the extension after the last dot.
+// FNV-1a over the exact host name.
+uint32_t name_hash(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+// The alias base of a host name: two characters of the name, then four of
+// its hash in base 36. It depends on that one name only, so adding or
+// removing other files never renames it; the number after '~' is 1 unless
+// two names of one folder meet on the same base (about one pair in 1.7
+// million).
 void alias_parts(const std::string& host, std::string& base, std::string& ext) {
   std::string s = host.substr(std::min(host.find_first_not_of('.'), host.size()));
   size_t dot = s.rfind('.');
-  base = legal_prefix(dot == std::string::npos ? s : s.substr(0, dot), kAliasBaseLen);
+  base = legal_prefix(dot == std::string::npos ? s : s.substr(0, dot), kAliasPrefixLen);
   ext = dot == std::string::npos ? "" : legal_prefix(s.substr(dot + 1), kExtLen);
   if (base.empty()) base.assign(1, '_');
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  uint32_t h = name_hash(host);
+  for (size_t i = 0; i < kAliasHashLen; ++i, h /= 36) base += kDigits[h % 36];
 }
 
 std::string make_alias(const std::string& base, const std::string& ext, int n) {
@@ -93,7 +107,8 @@ std::vector<NameEntry> alias_table(std::vector<std::string> host_names) {
       taken.insert(up);
     }
   }
-  // Aliases in host-name order, each the first free number for its base.
+  // Each the first free number for its base; names that meet on one base are
+  // numbered in host-name order.
   for (auto& e : out) {
     if (!e.dos.empty()) continue;
     std::string base, ext;

@@ -17,8 +17,9 @@ struct NameEntry {
   std::string host;  // the name in the host directory
   std::string dos;   // the name DOS shows for it (itself upper-cased, or an alias)
 };
-// The DOS names of one directory's host names, sorted by host name. The same
-// set of host names always gives the same aliases.
+// The DOS names of one directory's host names, sorted by host name. An alias
+// is made from its own host name (a prefix and a hash of it), so it stays the
+// same when other names come or go.
 std::vector<NameEntry> alias_table(std::vector<std::string> host_names);
 
 // The 11-character name+extension form (blank padded); "." and ".." kept.

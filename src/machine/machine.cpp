@@ -20,10 +20,17 @@
 namespace mach {
 namespace {
 
+struct FreeDeleter {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+
 struct Core {
   MachineConfig config;
   HostHooks hooks;
-  std::unique_ptr<uint8_t[]> ram{new uint8_t[kMemSize]()};
+  // Fresh from calloc, the memory is zero without a page of it being touched;
+  // a run uses little of it, so most of it is never faulted in.
+  std::unique_ptr<uint8_t[], FreeDeleter> ram{static_cast<uint8_t*>(std::calloc(kMemSize, 1))};
+  bool ram_fresh = true;
   BreakHandler on_break = nullptr;
   CriticalHandler on_critical = nullptr;
   uint32_t draw_count = 0;
@@ -45,7 +52,9 @@ bool in_video_window(uint32_t a) {
 void machine_init(const MachineConfig& cfg) {
   Core& c = core();
   c.config = cfg;
-  std::memset(c.ram.get(), 0, kMemSize);
+  if (!c.ram) std::abort();
+  if (!c.ram_fresh) std::memset(c.ram.get(), 0, kMemSize);
+  c.ram_fresh = false;
   c.on_break = nullptr;
   c.on_critical = nullptr;
   c.draw_count = 0;
@@ -181,6 +190,10 @@ void machine_terminate(int code) {
   if (core().hooks.terminate) core().hooks.terminate(code);
   std::fflush(stdout);
   std::exit(code);
+}
+
+void machine_program_note(ProgramNote kind, const char* text) {
+  if (core().hooks.program_note) core().hooks.program_note(kind, text);
 }
 
 void dos_char_out(uint8_t ch) {

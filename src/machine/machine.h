@@ -44,6 +44,10 @@ struct MachineConfig {
 // program saying that it waits for input and will check again.
 enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 
+// What the program tells the person at the terminal besides its screen: the
+// message it showed when an operation failed, or that its usage screen is up.
+enum class ProgramNote { message, usage };
+
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {
   void (*input_check)(InputCheck kind) = nullptr;
@@ -52,6 +56,8 @@ struct HostHooks {
   void (*terminate)(int code) = nullptr;
   // One character of DOS character output (standard output).
   void (*char_out)(uint8_t ch) = nullptr;
+  // A note of the program's (`text` is the message; null for usage).
+  void (*program_note)(ProgramNote kind, const char* text) = nullptr;
 };
 
 void machine_init(const MachineConfig& cfg);  // builds a fresh machine
@@ -101,6 +107,7 @@ void machine_ctrl_break();
 
 // ---- Program end -----------------------------------------------------------
 [[noreturn]] void machine_terminate(int code);
+void machine_program_note(ProgramNote kind, const char* text);
 void dos_char_out(uint8_t ch);
 
 }  // namespace mach
@@ -110,9 +117,11 @@ namespace mach {
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t v);
 
-// The kept screen: the display's whole state in a file of the host.
-bool machine_save_screen(const std::string& host_file);
-bool machine_load_screen(const std::string& host_file);
+// The kept screen: the display's whole state in a file of the host. Only a
+// regular file is read or replaced; `why` (when given) says why a call failed.
+bool machine_state_file_usable(const std::string& host_file, std::string* why = nullptr);
+bool machine_save_screen(const std::string& host_file, std::string* why = nullptr);
+bool machine_load_screen(const std::string& host_file, std::string* why = nullptr);
 }  // namespace mach
 
 namespace mach {

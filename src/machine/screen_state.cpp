@@ -1,11 +1,21 @@
 // The kept screen: the display's state in a host file between runs.
 // Layout: "DORNSCR1", payload length (u32 LE), CRC-32 of the payload (u32 LE),
-// then the payload of video_save_state. Written to a temporary file that is
-// renamed into place, so a run that dies mid-write leaves the old screen.
-#include <cstdio>
+// then the payload of video_save_state.
+//
+// Only a regular file is ever read or replaced: a device, a folder or a
+// symbolic link at the path is refused. A save goes to a temporary file made
+// fresh and exclusively beside the target (a unique name, never an existing
+// entry, so a planted link is not followed) and is then renamed into place,
+// so runs sharing one file each read a whole screen and a run that dies
+// mid-write leaves the old one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -20,11 +30,17 @@ constexpr size_t kHeaderSize = sizeof kMagic + 8;
 constexpr uint32_t kMaxPayload = 64u << 20;  // far above any video memory we emulate
 
 uint32_t crc32(const uint8_t* p, size_t n) {
+  static const auto table = [] {
+    std::vector<uint32_t> t(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int bit = 0; bit < 8; ++bit) c = (c >> 1) ^ (0xEDB88320 & (0u - (c & 1)));
+      t[i] = c;
+    }
+    return t;
+  }();
   uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
-  }
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
   return ~crc;
 }
 
@@ -34,55 +50,104 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 
 uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
-bool read_whole(const std::string& path, std::vector<uint8_t>& data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+bool fail(std::string* why, const std::string& text) {
+  if (why) *why = text;
+  return false;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+// What stands at `path` when it is not a regular file; "" when it is one or
+// when nothing is there.
+std::string not_regular(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return "";
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  return "not a regular file";
+}
+
+bool write_all(int fd, const std::vector<uint8_t>& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
 }
 
 }  // namespace
 
-bool machine_save_screen(const std::string& host_file) {
+bool machine_state_file_usable(const std::string& host_file, std::string* why) {
+  std::string what = not_regular(host_file);
+  return what.empty() ? true : fail(why, "it is " + what);
+}
+
+bool machine_save_screen(const std::string& host_file, std::string* why) {
   std::vector<uint8_t> payload;
   video_save_state(payload);
-  if (payload.size() > kMaxPayload) return false;
+  if (payload.size() > kMaxPayload) return fail(why, "the screen is too large");
   std::vector<uint8_t> file(kMagic, kMagic + sizeof kMagic);
   put32(file, uint32_t(payload.size()));
   put32(file, crc32(payload.data(), payload.size()));
   file.insert(file.end(), payload.begin(), payload.end());
 
+  if (!machine_state_file_usable(host_file, why)) return false;
+  const size_t slash = host_file.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host_file.substr(0, slash);
+  const std::string base = slash == std::string::npos ? host_file : host_file.substr(slash + 1);
   std::error_code ec;
-  const std::filesystem::path target(host_file);
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  const std::string temp = host_file + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    if (!out.flush()) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
+  std::filesystem::create_directories(dir, ec);
+  std::string temp = dir + "/." + base + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());  // O_CREAT | O_EXCL: a new file, never a link's target
+  if (fd < 0) return fail(why, "cannot make a temporary file in " + dir + ": " + errno_text());
+  const bool written = write_all(fd, file);
+  const int saved_errno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    errno = written ? errno : saved_errno;
+    std::string reason = errno_text();
+    ::unlink(temp.c_str());
+    return fail(why, "cannot write " + temp + ": " + reason);
   }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    return false;
+  ::chmod(temp.c_str(), 0644);
+  // Checked again just before: something else may have been put there meanwhile.
+  if (!machine_state_file_usable(host_file, why) || ::rename(temp.c_str(), host_file.c_str()) != 0) {
+    std::string reason = errno_text();
+    ::unlink(temp.c_str());
+    return why && !why->empty() ? false : fail(why, "cannot rename " + temp + ": " + reason);
   }
   return true;
 }
 
-bool machine_load_screen(const std::string& host_file) {
-  std::vector<uint8_t> file;
-  if (!read_whole(host_file, file) || file.size() < kHeaderSize) return false;
-  if (!std::equal(kMagic, kMagic + sizeof kMagic, file.begin())) return false;
+bool machine_load_screen(const std::string& host_file, std::string* why) {
+  int fd = ::open(host_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(why, errno == ELOOP ? "it is a symbolic link" : errno_text());
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > off_t(kHeaderSize + kMaxPayload)) {
+    ::close(fd);
+    return fail(why, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a screen file");
+  }
+  std::vector<uint8_t> file(size_t(st.st_size));
+  size_t done = 0;
+  while (done < file.size()) {
+    ssize_t n = ::read(fd, file.data() + done, file.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  if (done != file.size() || file.size() < kHeaderSize) return fail(why, "it is short");
+  if (!std::equal(kMagic, kMagic + sizeof kMagic, file.begin())) return fail(why, "it is not a screen file");
   const uint32_t length = get32(file.data() + 8), crc = get32(file.data() + 12);
-  if (length != file.size() - kHeaderSize) return false;
+  if (length != file.size() - kHeaderSize) return fail(why, "its length is wrong");
+  if (crc32(file.data() + kHeaderSize, length) != crc) return fail(why, "its check sum is wrong");
   const std::vector<uint8_t> payload(file.begin() + kHeaderSize, file.end());
-  if (crc32(payload.data(), payload.size()) != crc) return false;
-  return video_load_state(payload);
+  if (!video_load_state(payload)) return fail(why, "its display state is not valid");
+  return true;
 }
 
 }  // namespace mach

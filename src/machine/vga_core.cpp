@@ -3,6 +3,9 @@
 // the default palettes. Scanout lives in vga_scanout.cpp, the saved state in
 // vga_state.cpp.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include "machine/chips.h"
 #include "machine/clock.h"
 #include "machine/vga_core.h"
@@ -174,31 +177,48 @@ uint8_t dac_data_read() {
 bool is_dac_port(uint16_t port) { return port >= 0x3C6 && port <= 0x3C9; }
 
 // ---- planar access ------------------------------------------------------------
+//
+// The four planes of planar address a are the stored bytes 4a .. 4a+3, so the
+// latches and every plane operation work on all four at once as one 32-bit
+// word whose byte p is plane p (the host is little-endian).
 
-uint8_t expand_bit(uint8_t value, int bit) { return (value >> bit) & 1 ? 0xFF : 0x00; }
+static_assert(std::endian::native == std::endian::little, "plane p is byte p of a 32-bit word");
+
+// Byte p all ones where bit p of a 4-bit value is set.
+constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+  std::array<uint32_t, 16> t{};
+  for (uint32_t v = 0; v < 16; ++v)
+    for (int p = 0; p < 4; ++p)
+      if (v & (1u << p)) t[v] |= 0xFFu << (8 * p);
+  return t;
+}();
+
+constexpr uint32_t kEveryPlane = 0x01010101u;
 
 uint8_t rotate_right(uint8_t v, int n) {
   n &= 7;
   return n ? uint8_t((v >> n) | (v << (8 - n))) : v;
 }
 
-// The byte index of plane p at planar address a, wrapped to video memory.
-uint32_t plane_cell(const VgaState& s, uint64_t planar, int p) {
-  return vga::wrap(s, planar * 4 + uint64_t(p));
+// The stored byte of plane 0 at planar address a, wrapped to video memory
+// (a multiple of 4 bytes, so planes 1 to 3 follow it).
+uint32_t plane0_cell(const VgaState& s, uint64_t planar) { return vga::wrap(s, planar * 4); }
+
+uint32_t latch_word(const VgaState& s) {
+  uint32_t w;
+  std::memcpy(&w, s.latch.data(), 4);
+  return w;
 }
 
 void load_latches(VgaState& s, uint64_t planar) {
-  for (int p = 0; p < 4; ++p) s.latch[p] = s.mem[plane_cell(s, planar, p)];
+  std::memcpy(s.latch.data(), s.mem.data() + plane0_cell(s, planar), 4);
 }
 
 // Read mode 1: a bit is set where every plane that takes part (colour don't
 // care) matches the colour compare value.
 uint8_t color_compare_read(const VgaState& s) {
-  uint8_t mismatch = 0;
-  for (int p = 0; p < 4; ++p) {
-    if (s.gc.color_dont_care & (1 << p)) mismatch |= s.latch[p] ^ expand_bit(s.gc.color_compare, p);
-  }
-  return uint8_t(~mismatch);
+  const uint32_t differ = (latch_word(s) ^ kPlaneBytes[s.gc.color_compare & 0x0F]) & kPlaneBytes[s.gc.color_dont_care & 0x0F];
+  return uint8_t(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 
 uint8_t planar_read(VgaState& s, uint64_t planar) {
@@ -207,44 +227,45 @@ uint8_t planar_read(VgaState& s, uint64_t planar) {
   return s.latch[s.gc.read_map_select & 3];
 }
 
-uint8_t logical_function(uint8_t data, uint8_t latch, uint8_t function) {
-  switch (function & 3) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
-  }
-}
-
 // Write modes 0-3: the data each plane gets before the logical function and
 // the bit mask, and the bit mask itself (write mode 3 narrows it with the
-// rotated CPU byte).
+// rotated CPU byte); the map mask chooses the planes written.
 void planar_write(VgaState& s, uint64_t planar, uint8_t cpu) {
   const vga::GcRegs& gc = s.gc;
   const int write_mode = gc.mode & 3;
   const uint8_t rotated = rotate_right(cpu, gc.data_rotate & 7);
-  std::array<uint8_t, 4> out{};
-  uint8_t mask = gc.bit_mask;
-  for (int p = 0; p < 4; ++p) {
-    uint8_t data = 0;
-    switch (write_mode) {
-      case 0: data = (gc.enable_set_reset >> p) & 1 ? expand_bit(gc.set_reset, p) : rotated; break;
-      case 1: data = s.latch[p]; break;
-      case 2: data = expand_bit(cpu, p); break;  // no rotation in write mode 2
-      case 3: data = expand_bit(gc.set_reset, p); break;
-    }
-    out[p] = data;
-  }
+  const uint32_t latch = latch_word(s);
+  uint32_t out = latch;  // write mode 1: the latches as they are
   if (write_mode != 1) {
-    if (write_mode == 3) mask &= rotated;
-    for (int p = 0; p < 4; ++p) {
-      const uint8_t d = logical_function(out[p], s.latch[p], uint8_t(gc.data_rotate >> 3));
-      out[p] = uint8_t((d & mask) | (s.latch[p] & ~mask));
+    uint32_t data = 0;
+    uint8_t mask = gc.bit_mask;
+    switch (write_mode) {
+      case 0: {
+        const uint32_t from_set_reset = kPlaneBytes[gc.enable_set_reset & 0x0F];
+        data = (kPlaneBytes[gc.set_reset & 0x0F] & from_set_reset) | (rotated * kEveryPlane & ~from_set_reset);
+        break;
+      }
+      case 2: data = kPlaneBytes[cpu & 0x0F]; break;  // no rotation in write mode 2
+      default:
+        data = kPlaneBytes[gc.set_reset & 0x0F];
+        mask &= rotated;
+        break;
     }
+    switch ((gc.data_rotate >> 3) & 3) {
+      case 1: data &= latch; break;
+      case 2: data |= latch; break;
+      case 3: data ^= latch; break;
+      default: break;
+    }
+    const uint32_t bits = mask * kEveryPlane;
+    out = (data & bits) | (latch & ~bits);
   }
-  for (int p = 0; p < 4; ++p) {
-    if (s.seq.map_mask & (1 << p)) s.mem[plane_cell(s, planar, p)] = out[p];
-  }
+  const uint32_t planes = kPlaneBytes[s.seq.map_mask & 0x0F];
+  uint8_t* cell = s.mem.data() + plane0_cell(s, planar);
+  uint32_t stored;
+  std::memcpy(&stored, cell, 4);
+  stored = (stored & ~planes) | (out & planes);
+  std::memcpy(cell, &stored, 4);
 }
 
 // ---- the window -----------------------------------------------------------------
@@ -576,7 +597,7 @@ void vga_reset(uint32_t vram_kb, bool ega_only) {
   text.height = 400;
   text.bytes_per_line = 160;
   text.has_dac = !ega_only;
-  vga_set_mode(text, true);
+  vga_set_mode(text, false);  // the memory is fresh and zero already
 }
 
 std::vector<uint8_t>& vga_memory() { return S().mem; }

@@ -24,6 +24,10 @@ uint8_t menu_attribute();
 // ---- Standard output --------------------------------------------------------
 void print_line(const char* text);
 void print_char(char ch);  // one character to standard output (7 sounds the bell)
+// Tells the host what the person at the terminal should also read: a result
+// message the program showed on its screen, or that the usage screen is up.
+void note_message(const char* text);
+void note_usage_screen();
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

@@ -126,6 +126,9 @@ void print_line(const char* text) {
   mach::dos_char_out('\n');
 }
 
+void note_message(const char* text) { mach::machine_program_note(mach::ProgramNote::message, text); }
+void note_usage_screen() { mach::machine_program_note(mach::ProgramNote::usage, nullptr); }
+
 char* join_parts(char* buffer, int size, const char* const* parts, int count) {
   int n = 0;
   for (int i = 0; i < count && parts[i]; ++i) {

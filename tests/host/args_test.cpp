@@ -109,6 +109,57 @@ TEST_F(ArgsTest, AnOutsidePathGetsTheNextFreeLetter) {
   EXPECT_EQ(translate_dos_arg((root_ / "third/new.pcx").string()), "F:\\NEW.PCX");
 }
 
+// A bare host name that DOS shows under an alias names that file; names DOS
+// shows as they are, and patterns, pass unchanged.
+TEST_F(ArgsTest, BareHostNamesThatAreNot83NameTheirFiles) {
+  std::ofstream(root_ / "cwd/holiday-2024.gif") << "GIF89a";
+  std::ofstream(root_ / "cwd/a long name.gif") << "GIF89a";
+  std::ofstream(root_ / "cwd/plain.gif") << "GIF89a";
+  fs::create_directories(root_ / "cwd/long folder name");
+  struct Case {
+    std::string arg;
+    bool host;
+  } cases[] = {
+      {"holiday-2024.gif", true}, {"a long name.gif", true}, {"long folder name", true},
+      {"plain.gif", false},       {"pics", false},           {"holiday-2025.gif", false},
+      {"*.gif", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_host_path_arg(c.arg), c.host) << c.arg;
+  const std::string dos = translate_dos_arg("holiday-2024.gif");
+  EXPECT_EQ(dos.rfind("C:\\HO", 0), 0u) << dos;
+  EXPECT_EQ(fs::path(mach::dos_host_path(dos)), root_ / "cwd/holiday-2024.gif");
+  EXPECT_EQ(fs::path(mach::dos_host_path(translate_dos_arg("a long name.gif"))), root_ / "cwd/a long name.gif");
+  EXPECT_EQ(mach::dos_mount_dir('D'), "");
+}
+
+// A link to a file is named in its own folder, never its target's: the
+// target's folder is not mounted, and a link that leads out of the drive it
+// is in reads as missing there.
+TEST_F(ArgsTest, ALinkedFileMountsTheLinksFolder) {
+  fs::create_directories(root_ / "links");
+  fs::create_symlink(root_ / "out/y.gif", root_ / "links/LINK.GIF");
+  fs::create_symlink("/dev/zero", root_ / "links/zero.gif");
+  EXPECT_EQ(translate_dos_arg((root_ / "links/LINK.GIF").string()), "D:\\LINK.GIF");
+  EXPECT_EQ(fs::path(mach::dos_mount_dir('D')), root_ / "links");
+  EXPECT_EQ(mach::dos_host_path("D:\\LINK.GIF"), (root_ / "links/LINK.GIF").string());  // as missing
+  EXPECT_EQ(translate_dos_arg((root_ / "links/zero.gif").string()), "D:\\ZERO.GIF");
+  EXPECT_EQ(mach::dos_mount_dir('E'), "");  // neither out/ nor /dev
+}
+
+// A file deep inside C: gets a drive of its own rather than a DOS path longer
+// than the program takes.
+TEST_F(ArgsTest, ADeepPathIsMountedRatherThanTooLong) {
+  const std::string deep = "level-one/level-two/level-three/level-four/level-five";
+  fs::create_directories(root_ / "cwd" / deep);
+  std::ofstream(root_ / "cwd" / deep / "deep picture.gif") << "GIF89a";
+  const std::string dos = translate_dos_arg(deep + "/deep picture.gif");
+  EXPECT_LE(dos.size(), 48u) << dos;
+  EXPECT_EQ(dos.rfind("D:\\DE", 0), 0u) << dos;
+  EXPECT_EQ(fs::path(mach::dos_mount_dir('D')), root_ / "cwd" / deep);
+  // A shallow one stays on C:.
+  EXPECT_EQ(translate_dos_arg("pics/a.gif"), "C:\\PICS\\A.GIF");
+}
+
 TEST_F(ArgsTest, ManyArgumentsKeepTheirOrder) {
   std::vector<std::string> in = {"/S", "pics/out.pcx", "/R", "pics/a.gif"};
   EXPECT_EQ(translate_dos_args(in),

@@ -58,11 +58,16 @@ TEST(HostOptions, GoodValuesAreRecorded) {
       {{"--state=none"}, [](const HostOptions& o) { return o.state_given && o.state_file.empty(); }, "state none"},
       {{"--state=/tmp/s"}, [](const HostOptions& o) { return o.state_given && o.state_file == "/tmp/s"; }, "state"},
       {{"--scale=3"}, [](const HostOptions& o) { return o.scale == 3; }, "scale"},
-      {{"--host=headless", "PIC.GIF", "--shot=x.png"},
+      {{"--host=headless", "PIC.GIF", "/R"},
+       [](const HostOptions& o) {
+         return o.host == FrontKind::headless && o.dos_args == std::vector<std::string>{"PIC.GIF", "/R"};
+       },
+       "the first DOS argument ends the host options"},
+      {{"--", "PIC.GIF", "--shot=x.png"},
        [](const HostOptions& o) {
          return o.shot_file.empty() && o.dos_args == std::vector<std::string>{"PIC.GIF", "--shot=x.png"};
        },
-       "the first DOS argument ends the host options"},
+       "after a lone --, even a host option's name is a DOS argument"},
       {{"--", "--odd", "/R"},
        [](const HostOptions& o) { return o.dos_args == std::vector<std::string>{"--odd", "/R"}; }, "lone --"},
       {{"/R", "-x"}, [](const HostOptions& o) { return o.dos_args.size() == 2; }, "single dash is DOS"},
@@ -102,7 +107,27 @@ TEST(HostOptions, BadOptionsAndValuesAreRefusedWithTheirName) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     // The message names the faulty option.
     const std::string& faulty = args.size() > 1 ? args[1] : args[0];
-    EXPECT_EQ(error.rfind(faulty.substr(0, faulty.find('=')), 0), 0u) << error;
+    EXPECT_NE(error.find(faulty.substr(0, faulty.find('='))), std::string::npos) << error;
+  }
+}
+
+// The first lines a new user sees for the commonest slips.
+TEST(HostOptions, MessagesForATypoAndForOptionsAfterTheDosArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--typo"}, "unknown option --typo (see dornex --help)"},
+      {{"--typo=3", "PIC.GIF"}, "unknown option --typo (see dornex --help)"},
+      {{"PIC.GIF", "--shot=x.png"}, "--shot=x.png: host options come first, before the DOS arguments"},
+      {{"--host=headless", "/R", "PIC.GIF", "--8514"}, "--8514: host options come first, before the DOS arguments"},
+      {{"PIC.GIF", "--typo"}, "unknown option --typo (host options come first, before the DOS arguments)"},
+  };
+  for (const Case& c : cases) {
+    HostOptions o;
+    std::string error;
+    EXPECT_EQ(parse_host_options(c.args, o, error), ParseStatus::error) << c.message;
+    EXPECT_EQ(error, c.message);
   }
 }
 

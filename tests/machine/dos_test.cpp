@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -79,18 +80,18 @@ TEST_F(DosDrive, AliasesOpenTheirHostFiles) {
   write_host(c("plain.txt"), "plain");
   std::set<std::string> names;
   for (const auto& n : find_all("*.*", 0)) names.insert(n);
-  EXPECT_EQ(names, (std::set<std::string>{"LONGER~1.GIF", "A~1.GIF", "A~2.GIF", "PICTAR~1.GZ",
+  EXPECT_EQ(names, (std::set<std::string>{"LOJ5RV~1.GIF", "AOCZL~1.GIF", "AO4TM~1.GIF", "PIPTMI~1.GZ",
                                           "PLAIN.TXT"}));
-  EXPECT_EQ(read_dos("LONGER~1.GIF"), "long");
-  EXPECT_EQ(read_dos("C:\\A~1.GIF"), "upper");
-  EXPECT_EQ(read_dos("a~2.gif"), "lower");
-  EXPECT_EQ(read_dos("PICTAR~1.GZ"), "dots");
+  EXPECT_EQ(read_dos("LOJ5RV~1.GIF"), "long");
+  EXPECT_EQ(read_dos("C:\\AOCZL~1.GIF"), "upper");
+  EXPECT_EQ(read_dos("ao4tm~1.gif"), "lower");
+  EXPECT_EQ(read_dos("PIPTMI~1.GZ"), "dots");
   EXPECT_EQ(read_dos("A.GIF"), "<error 2>");  // neither clashing name is shown as itself
   // The same directory contents give the same aliases after a reset.
   dos_reset();
   ASSERT_TRUE(dos_mount('C', c().string()));
-  EXPECT_EQ(read_dos("C:\\LONGER~1.GIF"), "long");
-  EXPECT_EQ(read_dos("C:\\A~1.GIF"), "upper");
+  EXPECT_EQ(read_dos("C:\\LOJ5RV~1.GIF"), "long");
+  EXPECT_EQ(read_dos("C:\\AOCZL~1.GIF"), "upper");
 }
 
 TEST_F(DosDrive, LookupIsCaseBlind) {
@@ -111,16 +112,16 @@ TEST_F(DosDrive, SearchAttributeFiltersHiddenAndDirectories) {
   } cases[] = {
       {0x00, {"NORMAL.TXT"}},
       {kAttrReadOnly | kAttrArchive, {"NORMAL.TXT"}},
-      {kAttrHidden, {"NORMAL.TXT", "SECRET~1"}},
+      {kAttrHidden, {"NORMAL.TXT", "SEH188~1"}},
       {kAttrDirectory, {"NORMAL.TXT", "SUB"}},
-      {kAttrHidden | kAttrDirectory | kAttrSystem, {"NORMAL.TXT", "SECRET~1", "SUB"}},
+      {kAttrHidden | kAttrDirectory | kAttrSystem, {"NORMAL.TXT", "SEH188~1", "SUB"}},
   };
   for (const auto& cs : cases) {
     auto found = find_all("*.*", cs.attr);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), cs.names) << int(cs.attr);
   }
   DosFind f;
-  ASSERT_EQ(dos_find_first("SECRET~1", kAttrHidden, f), 0);
+  ASSERT_EQ(dos_find_first("SEH188~1", kAttrHidden, f), 0);
   EXPECT_EQ(f.attr & kAttrHidden, kAttrHidden);
   EXPECT_EQ(f.size, 1u);
   ASSERT_EQ(dos_find_first("SUB", kAttrDirectory, f), 0);
@@ -319,13 +320,25 @@ TEST_F(DosDrive, HandlesStartAtFiveAndTwentyMayBeOpen) {
   EXPECT_EQ(dos_open("A.TXT", 0), 5);
 }
 
+// The disk fills after two bytes (a file size limit stands in for it; a
+// device such as /dev/full is no file DOS opens).
 TEST_F(DosDrive, FullDiskGivesAShortWrite) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", c("full.dat"));
-  int h = dos_open("FULL.DAT", 1);
+  int h = dos_create("FULL.DAT", 0);
   ASSERT_GE(h, 5);
-  EXPECT_EQ(dos_write(h, "data", 4), 0);
+  struct rlimit kept;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+  struct rlimit small = kept;
+  small.rlim_cur = 2;
+  auto kept_signal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int32_t first = dos_write(h, "data", 4);
+  const int32_t second = dos_write(h, "more", 4);
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, kept_signal);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 0);
   dos_close(h);
+  EXPECT_EQ(read_dos("FULL.DAT"), "da");
 }
 
 struct CriticalLog {
@@ -415,28 +428,28 @@ TEST_F(DosDrive, HostPathsAndDosPaths) {
     fs::path host;
     std::string dos;
   } cases[] = {
-      {c("pics/longername.gif"), "C:\\PICS\\LONGER~1.GIF"},
+      {c("pics/longername.gif"), "C:\\PICS\\LOJ5RV~1.GIF"},
       {c("pics"), "C:\\PICS"},
       {c(), "C:\\"},
-      {c("pics/../pics/./longername.gif"), "C:\\PICS\\LONGER~1.GIF"},
+      {c("pics/../pics/./longername.gif"), "C:\\PICS\\LOJ5RV~1.GIF"},
       {root_ / "z", ""},
       {c("pics/missing.gif"), ""},
   };
   for (const auto& cs : cases) EXPECT_EQ(dos_path_of_host(cs.host.string()), cs.dos) << cs.host;
   // Relative to the process's directory too.
   fs::path rel = fs::relative(c("pics/longername.gif"));
-  EXPECT_EQ(dos_path_of_host(rel.string()), "C:\\PICS\\LONGER~1.GIF");
+  EXPECT_EQ(dos_path_of_host(rel.string()), "C:\\PICS\\LOJ5RV~1.GIF");
   // Through a symbolic link that leads into the drive.
   fs::create_directory_symlink(c("pics"), root_ / "link");
   EXPECT_EQ(dos_path_of_host((root_ / "link" / "longername.gif").string()),
-            "C:\\PICS\\LONGER~1.GIF");
+            "C:\\PICS\\LOJ5RV~1.GIF");
 
-  EXPECT_EQ(fs::path(dos_host_path("C:\\PICS\\LONGER~1.GIF")), c("pics/longername.gif"));
+  EXPECT_EQ(fs::path(dos_host_path("C:\\PICS\\LOJ5RV~1.GIF")), c("pics/longername.gif"));
   EXPECT_EQ(fs::path(dos_host_path("c:\\pics")), c("pics"));
   EXPECT_EQ(fs::path(dos_host_path("C:\\PICS\\new.gif")), c("pics/NEW.GIF"));
   EXPECT_EQ(dos_host_path("C:\\NODIR\\NEW.GIF"), "");
   EXPECT_EQ(dos_chdir("PICS"), 0);
-  EXPECT_EQ(fs::path(dos_host_path("LONGER~1.GIF")), c("pics/longername.gif"));
+  EXPECT_EQ(fs::path(dos_host_path("LOJ5RV~1.GIF")), c("pics/longername.gif"));
   EXPECT_EQ(dos_host_path("A:\\X"), "");
 }
 
@@ -447,14 +460,71 @@ TEST_F(DosDrive, NestedMountsGiveTheShortestPath) {
   EXPECT_EQ(dos_path_of_host(c("data").string()), "C:\\DATA");
 }
 
+// A drive is its host folder: a link whose target lies outside (or is
+// missing) is not there for DOS, so nothing reads, writes, replaces or
+// deletes through it; a link inside the drive reads its target, and deleting
+// it deletes the link.
+TEST_F(DosDrive, LinksOutOfTheDriveAreNotThere) {
+  write_host(root_ / "outside/victim.gif", "victim");
+  write_host(c("inner.gif"), "inner");
+  fs::create_directories(c("sub"));
+  fs::create_symlink(root_ / "outside/victim.gif", c("OUT.GIF"));
+  fs::create_symlink(root_ / "outside", c("outdir"));
+  fs::create_symlink(c("nothing.gif"), c("dangling.gif"));
+  fs::create_symlink("../inner.gif", c("sub/in.gif"));
+  fs::create_symlink("/dev/zero", c("zero.gif"));
+
+  std::set<std::string> names;
+  for (const auto& n : find_all("*.*", kAttrDirectory | kAttrHidden)) names.insert(n);
+  EXPECT_EQ(names, (std::set<std::string>{"INNER.GIF", "SUB"}));
+  for (const char* name : {"OUT.GIF", "OUTDIR\\VICTIM.GIF", "DANGLING.GIF", "ZERO.GIF"}) {
+    const int missing = std::string(name).find('\\') != std::string::npos ? kErrPathNotFound : kErrFileNotFound;
+    EXPECT_EQ(read_dos(name), "<error " + std::to_string(missing) + ">") << name;
+    EXPECT_EQ(dos_delete(name), -missing) << name;
+  }
+  // Creating, renaming or copying onto the hidden name does not follow it.
+  EXPECT_EQ(dos_create("OUT.GIF", 0), -kErrAccessDenied);
+  EXPECT_EQ(dos_rename("INNER.GIF", "OUT.GIF"), -kErrAccessDenied);
+  EXPECT_EQ(dos_copy_file("SUB\\IN.GIF", "C:\\"), 0);  // IN.GIF is new in C:
+  write_host(c("sub/out.gif"), "other");
+  EXPECT_EQ(dos_copy_file("SUB\\OUT.GIF", "C:\\"), -kErrAccessDenied);
+  EXPECT_EQ(dos_chdir("OUTDIR"), -kErrPathNotFound);
+  EXPECT_EQ(read_host(root_ / "outside/victim.gif"), "victim");
+  EXPECT_EQ(dos_path_of_host(c("OUT.GIF").string()), "");
+
+  // Inside the drive: read through, delete the link only.
+  EXPECT_EQ(read_dos("SUB\\IN.GIF"), "inner");
+  EXPECT_EQ(read_dos("IN.GIF"), "inner");
+  EXPECT_EQ(dos_path_of_host(c("sub/in.gif").string()), "C:\\SUB\\IN.GIF");
+  EXPECT_EQ(dos_delete("SUB\\IN.GIF"), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(c("sub/in.gif"))));
+  EXPECT_EQ(read_host(c("inner.gif")), "inner");
+}
+
+// Only regular files open: a FIFO would block the run, a folder or a device
+// named like a picture is no picture.
+TEST_F(DosDrive, OnlyRegularFilesOpen) {
+  ASSERT_EQ(::mkfifo(c("pipe.gif").c_str(), 0600), 0);
+  fs::create_directories(c("dir.gif"));
+  EXPECT_EQ(dos_open("PIPE.GIF", 0), -kErrAccessDenied);
+  EXPECT_EQ(dos_open("PIPE.GIF", 2), -kErrAccessDenied);
+  EXPECT_EQ(dos_create("PIPE.GIF", 0), -kErrAccessDenied);
+  EXPECT_EQ(dos_open("DIR.GIF", 0), -kErrAccessDenied);
+  ASSERT_TRUE(dos_mount('D', "/dev"));
+  EXPECT_EQ(dos_open("D:\\ZERO", 0), -kErrAccessDenied);
+  EXPECT_EQ(dos_open("D:\\NULL", 1), -kErrAccessDenied);
+  // No handle was used up by the refusals.
+  for (int i = 0; i < 20; ++i) EXPECT_GE(dos_create("F" + std::to_string(i) + ".TMP", 0), 5) << i;
+}
+
 TEST_F(DosDrive, CopyFile) {
   write_host(c("src/longername.gif"), "picture");
   write_host(c("src/b.gif"), "bee");
   write_host(c("dst/B.GIF"), "old");
   EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\DST"), 0);
   EXPECT_EQ(read_host(c("dst/B.GIF")), "bee");  // overwritten
-  EXPECT_EQ(dos_copy_file("SRC\\LONGER~1.GIF", "C:\\DST\\"), 0);
-  EXPECT_EQ(read_dos("C:\\DST\\LONGER~1.GIF"), "picture");
+  EXPECT_EQ(dos_copy_file("SRC\\LOJ5RV~1.GIF", "C:\\DST\\"), 0);
+  EXPECT_EQ(read_dos("C:\\DST\\LOJ5RV~1.GIF"), "picture");
   EXPECT_EQ(read_host(c("src/longername.gif")), "picture");
   EXPECT_EQ(dos_copy_file("C:\\SRC\\NONE.GIF", "C:\\DST"), -kErrFileNotFound);
   EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\NODIR"), -kErrPathNotFound);

@@ -2,6 +2,7 @@
 #include "machine/video.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -492,6 +493,45 @@ TEST_F(ScreenFileTest, DamagedFilesLoadNothing) {
     EXPECT_EQ(video_mode(), 0x03) << c.name;
   }
   EXPECT_FALSE(machine_load_screen((dir_ / "missing").string()));
+}
+
+// Only a regular file is read or replaced: a folder, a FIFO (which would
+// block a read) or a link (which would lead the write elsewhere) is refused
+// and left as it was; a save leaves nothing but the file itself.
+TEST_F(ScreenFileTest, OnlyARegularFileIsReadOrReplaced) {
+  namespace fs = std::filesystem;
+  put_text(0, 0, "SAVED", 0x07);
+  ASSERT_TRUE(machine_save_screen(file_));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "state"), fs::directory_iterator()), 1);
+  const fs::path other = dir_ / "other";
+  std::ofstream(other) << "precious";
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& at, const fs::path& other);
+    const char* why;
+  } cases[] = {
+      {"folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, "it is a folder"},
+      {"link", [](const fs::path& at, const fs::path& o) { fs::create_symlink(o, at); }, "it is a symbolic link"},
+      {"fifo", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const fs::path at = dir_ / c.name;
+    c.make(at, other);
+    const auto type = fs::symlink_status(at).type();
+    std::string why;
+    EXPECT_FALSE(machine_state_file_usable(at.string(), &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    EXPECT_FALSE(machine_save_screen(at.string())) << c.name;
+    EXPECT_FALSE(machine_load_screen(at.string())) << c.name;
+    EXPECT_EQ(fs::symlink_status(at).type(), type) << c.name;
+  }
+  std::ifstream in(other);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "precious");
+  // Nothing but what the cases made: no temporary files left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 5);
 }
 
 }  // namespace
