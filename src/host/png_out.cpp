@@ -12,6 +12,7 @@ namespace host {
 namespace {
 
 constexpr int kFastestDeflate = 1;  // zlib's Z_BEST_SPEED
+constexpr int kRunLengthStrategy = 3;  // zlib's Z_RLE: matches at distance one only
 
 // libpng reports errors by longjmp; the message is kept for the caller.
 struct PngJob {
@@ -33,10 +34,12 @@ void on_warning(png_structp, png_const_charp) {}
 bool encode(PngJob& job, const mach::Frame& frame, png_bytep* rows) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_init_io(job.png, job.file);
-  // Screens are flat colours and repeated rows: the fastest deflate level
-  // with the Sub filter keeps the files small and a capture cheap, so that a
-  // screenshot in the middle of a script costs about what the last one does.
+  // Screens are flat colours and repeated rows: the Sub filter turns runs of
+  // one colour into zeros, and run-length deflate at its fastest level keeps
+  // the file small while a capture stays cheap, so that a screenshot in the
+  // middle of a script costs little beside the run.
   png_set_compression_level(job.png, kFastestDeflate);
+  png_set_compression_strategy(job.png, kRunLengthStrategy);
   png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(job.png, job.info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);

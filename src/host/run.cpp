@@ -66,7 +66,7 @@ void note(const std::string& msg) { std::fprintf(stderr, "dornex: %s\n", msg.c_s
 bool g_capture_failed = false;  // a --shot, --text, {Shot} or {Text} file was not written
 
 void write_shot(const std::string& file) {
-  mach::Frame frame;
+  static mach::Frame frame;  // kept: a script's shots reuse its pages
   mach::video_scanout(frame);
   std::string error;
   if (!write_png(file, frame, error)) {

@@ -2,6 +2,8 @@
 // (planar with latches, chain-4, packed Super VGA), BIOS-style mode setup and
 // the default palettes. Scanout lives in vga_scanout.cpp, the saved state in
 // vga_state.cpp.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -576,7 +578,11 @@ void vga_set_mode(const VgaModeInfo& mode, bool clear_memory) {
   s.latch = {};
   s.read_base = s.write_base = 0;
   s.start_high = 0;
-  if (clear_memory) std::fill(s.mem.begin(), s.mem.end(), uint8_t(0));
+  if (clear_memory) {
+    VideoMemory fresh;
+    fresh.resize(s.mem.size());  // zero pages, untouched until drawn on
+    s.mem.swap(fresh);
+  }
   chips_mode_set();  // the Super VGA chip's own registers go back to bank 0 too
 }
 
@@ -588,7 +594,7 @@ void vga_reset(uint32_t vram_kb, bool ega_only) {
   VgaState& s = S();
   s = VgaState{};
   const uint64_t bytes = uint64_t(std::clamp<uint32_t>(vram_kb, 64, 65536)) * 1024;
-  s.mem.assign(bytes, 0);
+  s.mem.resize(bytes);  // fresh from calloc: zero, and untouched until drawn on
   s.mem_mask = (bytes & (bytes - 1)) == 0 ? uint32_t(bytes - 1) : 0;
   s.ega_only = ega_only;
   VgaModeInfo text;
@@ -600,7 +606,23 @@ void vga_reset(uint32_t vram_kb, bool ega_only) {
   vga_set_mode(text, false);  // the memory is fresh and zero already
 }
 
-std::vector<uint8_t>& vga_memory() { return S().mem; }
+VideoMemory& vga_memory() { return S().mem; }
+
+namespace {
+constexpr size_t kPagedBlock = 64 * 1024;  // from here on, fresh pages of their own
+}  // namespace
+
+void* zeroed_block(size_t bytes) {
+  if (bytes < kPagedBlock) return std::calloc(bytes ? bytes : 1, 1);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void free_zeroed_block(void* p, size_t bytes) {
+  if (!p) return;
+  if (bytes < kPagedBlock) std::free(p);
+  else ::munmap(p, bytes);
+}
 
 }  // namespace mach
 

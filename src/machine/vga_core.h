@@ -5,6 +5,9 @@
 // chain-4 and packed Super VGA layouts; scanout of graphics modes.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 #include "machine/video.h"
 
@@ -67,7 +70,36 @@ uint8_t vga_palette_reg_get(int index);
 void vga_set_packed_low_first(bool low_first);
 
 void vga_scanout(Frame& f);
-std::vector<uint8_t>& vga_memory();  // the raw video memory, vram_kb * 1024 bytes
+// Video memory is taken zeroed from the system and its elements are not
+// written when it is made: large blocks are fresh anonymous pages (mmap), so
+// a run faults in only the pages it draws on, and clearing the memory at a
+// mode set is taking a fresh block.
+void* zeroed_block(size_t bytes);        // null when there is no memory
+void free_zeroed_block(void* p, size_t bytes);
+
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = zeroed_block(n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) { free_zeroed_block(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U*) noexcept {}  // left as the system gave it: zero
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+using VideoMemory = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
+VideoMemory& vga_memory();  // the raw video memory, vram_kb * 1024 bytes
 
 void vga_save_state(std::vector<uint8_t>& out);
 bool vga_load_state(const uint8_t*& p, const uint8_t* end);

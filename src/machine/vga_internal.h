@@ -73,7 +73,7 @@ struct DacRegs {
 };
 
 struct VgaState {
-  std::vector<uint8_t> mem;  // plane p of planar address a is byte 4a + p
+  VideoMemory mem;           // plane p of planar address a is byte 4a + p
   uint32_t mem_mask = 0;     // size - 1 when the size is a power of two, else 0 (wrap by modulo)
   bool ega_only = false;     // an EGA: no DAC, colours from the palette registers
   VgaModeInfo mode;

@@ -203,7 +203,7 @@ class GraphicsBoxesTest : public ProgramTest {
     ProgramTest::SetUp();
     reset_boxes();
   }
-  static std::vector<uint8_t>& vram() { return mach::vga_memory(); }
+  static mach::VideoMemory& vram() { return mach::vga_memory(); }
   static void fill_background() {
     auto& m = vram();
     for (size_t i = 0; i < m.size(); ++i) m[i] = uint8_t(i * 7 + (i >> 16) * 3 + 1);

@@ -453,7 +453,7 @@ TEST_F(HicolourTest, VirtualRowsAndMarginsOfALargePicture) {
 
 TEST_F(HicolourTest, ClearsBanksFifteenToOneAndLeavesBankZero) {
   palette_mode(3, 640, 480);
-  std::vector<uint8_t>& vram = mach::vga_memory();
+  auto& vram = mach::vga_memory();
   std::fill(vram.begin(), vram.end(), 0xAA);
   ASSERT_EQ(choose_hicolour_mode(), 3);
   EXPECT_EQ(vram[0], 0xAA);

@@ -17,7 +17,7 @@ namespace {
 constexpr uint16_t kVesaChip = 21;
 constexpr uint16_t kVesa640x480x256 = 0x101, kVesa1280x960x16 = 0x120;
 
-std::vector<uint8_t>& vram() { return mach::vga_memory(); }
+mach::VideoMemory& vram() { return mach::vga_memory(); }
 
 // A background in which every byte differs from its neighbours, so that a
 // skipped or shifted byte shows.

@@ -276,7 +276,7 @@ TEST_P(VesaWindow, WriteLandsInTheSelectedBank) {
   ASSERT_EQ(vesa(0x4F05, 0x0000, 0, c.bank).ax, 0x004F);
   EXPECT_EQ(vesa(0x4F05, 0x0100).dx, c.bank);
   far_write8(0xA000, c.offset, 0x5A);
-  const std::vector<uint8_t>& mem = vga_memory();
+  const auto& mem = vga_memory();
   ASSERT_LT(c.memory_index, mem.size());
   EXPECT_EQ(mem[c.memory_index], 0x5A);
   EXPECT_EQ(far_read8(0xA000, c.offset), 0x5A);
@@ -298,7 +298,7 @@ TEST(Vesa, PlanarWindowPositionIsSixtyFourKPlanarAddresses) {
   ASSERT_EQ(vesa(0x4F05, 0, 0, 1).ax, 0x004F);
   // Write mode 0, map mask 0Fh, all bits: the byte reaches all four planes.
   far_write8(0xA000, 0x0010, 0xC3);
-  const std::vector<uint8_t>& mem = vga_memory();
+  const auto& mem = vga_memory();
   for (int p = 0; p < 4; ++p) EXPECT_EQ(mem[(0x10000 + 0x10) * 4 + p], 0xC3) << "plane " << p;
   Frame f;
   video_scanout(f);
@@ -426,7 +426,7 @@ TEST(VesaDisplayStart, ShowsTheLineAskedFor) {
     const VgaModeInfo m = vga_mode();
     // Every byte of memory line y holds a value made from y.
     auto value = [](uint32_t y) { return uint8_t(y * 37 + 11); };
-    std::vector<uint8_t>& mem = vga_memory();
+    auto& mem = vga_memory();
     for (uint32_t y = 0; (y + 1) * m.bytes_per_line <= mem.size(); ++y)
       std::fill(mem.begin() + y * m.bytes_per_line, mem.begin() + (y + 1) * m.bytes_per_line, value(y));
     ASSERT_EQ(vesa(0x4F07, 0, 0, c.line).ax, 0x004F) << c.line;

@@ -590,7 +590,7 @@ TEST_F(Vga, StateRoundTrip) {
   draw_something();
   std::vector<uint8_t> saved;
   vga_save_state(saved);
-  const std::vector<uint8_t> memory = vga_memory();
+  const VideoMemory memory = vga_memory();
   Frame before;
   vga_scanout(before);
 
