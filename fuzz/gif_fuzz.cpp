@@ -3,6 +3,7 @@
 // endless loop is a finding.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -45,6 +46,10 @@ void answer_input(mach::InputCheck kind) {
 void start_machine() {
   dir = std::filesystem::temp_directory_path() / ("dornel_gif_fuzz_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
+  std::atexit([] {  // the fuzzer ends with exit(): leave nothing in the temporary folder
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   mach::machine_init(mach::MachineConfig{});
   mach::host_hooks().input_check = answer_input;
   mach::dos_mount('C', dir.string());

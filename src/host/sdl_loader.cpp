@@ -28,16 +28,19 @@ std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error) {
   error = "this dornex was built without SDL";
   return nullptr;
 #else
+  // Beside dornex in a build folder; in ../lib/dornel when installed.
   static void* module = nullptr;
-  if (!module) {
-    const std::string path = exe_dir() + kSdlModule;
+  for (const char* where : {"", "../lib/dornel/"}) {
+    if (module) break;
+    const std::string path = exe_dir() + where + kSdlModule;
+    if (::access(path.c_str(), F_OK) != 0 && where[0]) continue;
     module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
       const char* why = ::dlerror();
       error = "cannot load " + path + ": " + (why ? why : "unknown error");
-      return nullptr;
     }
   }
+  if (!module) return nullptr;
   auto* open = reinterpret_cast<SdlFrontOpen*>(::dlsym(module, kSdlFrontOpen));
   if (!open) {
     error = std::string(kSdlModule) + " has no " + kSdlFrontOpen;

@@ -2,6 +2,7 @@
 // register colours.
 #include "encode/boxes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,7 +266,7 @@ TEST_F(GraphicsBoxesTest, ClosingPutsBackTheDisplayMemory) {
     else
       bytes_mode();
     fill_background();
-    const std::vector<uint8_t> before = vram();
+    const std::vector<uint8_t> before(vram().begin(), vram().end());
     const int16_t handle = open_box(c.row0, c.col0, c.row1, c.col1);
     ASSERT_EQ(handle, 1);
     // Draw over every cell of the box's text rows (all planes).
@@ -276,9 +277,9 @@ TEST_F(GraphicsBoxesTest, ClosingPutsBackTheDisplayMemory) {
         for (int p = 0; p < (c.planar ? 4 : 1); ++p)
           vram()[c.planar ? (size_t(y) * pitch + b) * 4 + p : size_t(y) * pitch + b] = 0xAA;
     }
-    ASSERT_NE(vram(), before);
+    ASSERT_FALSE(std::equal(vram().begin(), vram().end(), before.begin(), before.end()));
     close_box(handle);
-    EXPECT_TRUE(vram() == before);
+    EXPECT_TRUE(std::equal(vram().begin(), vram().end(), before.begin(), before.end()));
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(RowOutputTest, ByteRowsLandInTheirBanks) {
     state.virtual_rows = 480;
     fill_background();
     reverse_remap();
-    const std::vector<uint8_t> before = vram();
+    const std::vector<uint8_t> before(vram().begin(), vram().end());
     fill_row(uint32_t(c.count), 9);
     std::vector<uint8_t> row(state.scratch_buffer, state.scratch_buffer + c.count);
     state.double_size = c.twice;
@@ -154,7 +154,7 @@ TEST_F(RowOutputTest, ByteRowsLandInTheirBanks) {
         want[size_t(c.y) * 640 + c.x + i] = shown[i];
       }
     }
-    EXPECT_TRUE(vram() == want);
+    EXPECT_TRUE(std::equal(vram().begin(), vram().end(), want.begin(), want.end()));
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(RowOutputTest, RowBeyondTheModesMemoryIsCutShort) {
   state.memory_units = 2;  // 128 KB: line 204 (130560) starts in bank 1, ends in bank 2
   state.virtual_rows = 1000;
   fill_background();
-  const std::vector<uint8_t> before = vram();
+  const std::vector<uint8_t> before(vram().begin(), vram().end());
   fill_row(640, 3);
   EXPECT_EQ(put_row(kVideoWindow, 0, 204, 0, 640, 0), -1);
   for (int i = 0; i < 640; ++i) {
@@ -196,7 +196,8 @@ TEST_F(RowOutputTest, OverlongRowsStayInTheRowBuffer) {
 // ---- packed 16-colour rows ------------------------------------------------------------------
 
 // Expected nibble of pixel (x, y) in a packed mode with `pitch` bytes a line.
-uint8_t nibble_at(const std::vector<uint8_t>& m, int x, int y, int pitch, bool s3) {
+template <class Memory>
+uint8_t nibble_at(const Memory& m, int x, int y, int pitch, bool s3) {
   const uint8_t b = m[size_t(y) * pitch + x / 2];
   const bool high = (x & 1) == 0;
   return (high != s3) ? b >> 4 : b & 0x0F;
@@ -228,7 +229,7 @@ TEST_F(RowOutputTest, PackedRowsKeepTheNeighboursNibbles) {
     vesa_mode(kVesa1280x960x16, 1280, 960, 640, false);
     state.chipset_id = c.s3 ? 23 : kVesaChip;
     fill_background();
-    const std::vector<uint8_t> before = vram();
+    const std::vector<uint8_t> before(vram().begin(), vram().end());
     for (int i = 0; i < 256; ++i) remap_table[i] = uint8_t(i * 3);  // only the low nibble counts
     fill_row(uint32_t(c.count), 2);
     std::vector<uint8_t> row(state.scratch_buffer, state.scratch_buffer + c.count);
@@ -264,7 +265,8 @@ TEST_F(RowOutputTest, PackedRowShowsInTheScanoutLeftPixelHigh) {
 
 // ---- planar rows ------------------------------------------------------------------------------
 
-int planar_pixel(const std::vector<uint8_t>& m, int x, int y) {
+template <class Memory>
+int planar_pixel(const Memory& m, int x, int y) {
   const size_t planar = size_t(y) * 80 + x / 8;
   int v = 0;
   for (int p = 0; p < 4; ++p) v |= ((m[planar * 4 + p] >> (7 - x % 8)) & 1) << p;
@@ -290,7 +292,7 @@ TEST_F(RowOutputTest, PlanarRowsGoToEveryPlane) {
     SCOPED_TRACE(c.name);
     planar_mode();
     fill_background();
-    const std::vector<uint8_t> before = vram();
+    const std::vector<uint8_t> before(vram().begin(), vram().end());
     for (int i = 0; i < 256; ++i) remap_table[i] = uint8_t((i + 5) & 0x0F);
     fill_row(uint32_t(c.count), 1);
     for (int i = 0; i < c.count; ++i) state.scratch_buffer[i] &= 0x0F;
@@ -381,7 +383,7 @@ TEST_F(RowOutputTest, RectangleRoundTripsLeaveTheScreenAsItWas) {
     if (c.kind == 1) vesa_mode(kVesa1280x960x16, 1280, 960, 640, false);
     if (c.kind == 2) planar_mode();
     fill_background();
-    const std::vector<uint8_t> before = vram();
+    const std::vector<uint8_t> before(vram().begin(), vram().end());
     const uint16_t block = dos_alloc(0x1000);
     ASSERT_NE(block, 0);
     const int16_t saved = c.kind == 2 ? save_rect_planar(block, 0, c.x1, c.y1, c.x2, c.y2)
