@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -218,9 +221,17 @@ TEST_F(ResumeTest, MissingAndShortFiles) {
 
 TEST_F(ResumeTest, ShortWriteLeavesNoFile) {
   describe_picture();
-  // A disk that is full: every write fails.
-  std::filesystem::create_symlink("/dev/full", dir / "PICDATA");
+  // A disk that fills after ten bytes (a file size limit stands in for it: a
+  // link to /dev/full leads out of the drive, and DOS does not follow it).
+  struct rlimit kept;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+  struct rlimit small = kept;
+  small.rlim_cur = 10;
+  auto kept_signal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   write_resume_file();
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, kept_signal);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "PICDATA")));
 }
 
