@@ -1,5 +1,6 @@
 #include "host/args.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -69,12 +70,13 @@ std::string dos_file_path(const fs::path& dir, const std::string& name) {
   std::error_code ec;
   fs::path canon_dir = fs::canonical(dir, ec);
   if (ec) return "";
-  // The alias, when the name is there to DOS; else the name itself, upper case.
+  // The folder first (mounted when need be), then the name in it: the alias
+  // when DOS shows it, else the name itself, upper case.
+  std::string dos_dir = dos_dir_path(canon_dir, std::min<size_t>(name.size(), 12) + 1);
+  if (dos_dir.empty()) return "";
   std::string dos_name = upper(name);
   std::string found = mach::dos_path_of_host((canon_dir / name).string());
   if (!found.empty()) dos_name = found.substr(found.rfind('\\') + 1);
-  std::string dos_dir = dos_dir_path(canon_dir, dos_name.size() + 1);
-  if (dos_dir.empty()) return "";
   return in_dir(dos_dir, dos_name);
 }
 
