@@ -66,6 +66,10 @@ struct RowSource {
   uint16_t reads_per_strip;
   uint16_t rows_per_read;
   uint16_t read_bytes;
+  uint16_t start_row;     // Targa: picture row drawn first
+  uint16_t first_pixel;   // Targa: where a right-to-left row starts
+  int8_t row_step;        // Targa: +1 or -1 screen rows after each row
+  int8_t left_to_right;   // Targa: 1, or -1 when rows run right to left
 };
 
 struct ModeEntry;

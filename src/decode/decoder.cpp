@@ -9,7 +9,9 @@
 #include "decode/gif.h"
 #include "decode/iff.h"
 #include "decode/macpaint.h"
+#include "decode/pcx.h"
 #include "decode/pictor.h"
+#include "decode/targa.h"
 #include "decode/tiff.h"
 
 PictureFields picture;
@@ -23,11 +25,11 @@ const DecodeFn kDecoders[kFileTypeCount] = {
     decode_gif,        // GIF
     decode_pictor,     // PIC
     decode_cut,        // CUT
-    decode_not_built,  // PCX
+    decode_pcx,        // PCX
     decode_colorix,    // SCx
     decode_iff,        // LBM
     decode_macpaint,   // MAC
-    decode_not_built,  // TGA
+    decode_targa,      // TGA
     decode_iff,        // IFF (read as LBM)
     decode_gif,        // FRA: GIF under another name
     decode_bif,        // BIF

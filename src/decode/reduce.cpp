@@ -6,7 +6,10 @@
 
 #include "core/results.h"
 #include "core/state.h"
+#include "decode/decoder.h"
 #include "decode/palette_map.h"
+#include "decode/row_source.h"
+#include "display/pixels.h"
 #include "platform/platform.h"
 
 uint16_t reduction_table = 0;
@@ -152,21 +155,61 @@ uint8_t table_lookup(uint16_t segment, uint16_t colour) {
   return far_peek(segment, colour);
 }
 
+uint16_t scan_colours(uint8_t* table) {
+  std::memset(table, 0, kColourTableSize);
+  uint16_t distinct = 0;
+  const uint16_t pixels = picture_row_pixels(kRgb15);
+  for (int16_t r = 0; r < state.image_height; ++r) {
+    const int16_t n = read_row(row_source);
+    if (n <= 0) continue;
+    const uint8_t* row = row_source->row;
+    const uint16_t words = std::min<uint16_t>(pixels, uint16_t(n / 2));
+    for (uint16_t i = 0; i < words; ++i) {
+      uint8_t& cell = table[(row[2 * i] | row[2 * i + 1] << 8) & 0x7FFF];
+      if (!cell) {
+        cell = 1;
+        ++distinct;
+      }
+    }
+  }
+  return distinct;
+}
+
+uint16_t picture_row_pixels(int bytes_per_pixel) {
+  const uint16_t width = uint16_t(std::max<int16_t>(state.image_width, 0));
+  return std::min<uint16_t>(width, uint16_t(kScratchSize / std::max(bytes_per_pixel, 1)));
+}
+
+void reduce_row(uint8_t* row, uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i) row[i] = table_lookup(reduction_table, uint16_t(row[2 * i] | row[2 * i + 1] << 8));
+}
+
+void free_reduction_table() {
+  if (reduction_table) dos_free(reduction_table);
+  reduction_table = 0;
+}
+
 int16_t reduce_colours(int16_t count, int16_t target, const uint8_t* colours,
                        int16_t from_picture) {
-  // Reading the picture's own colours needs the row sources of the
-  // true-colour decoders; until they exist the picture mode makes no palette.
-  if (from_picture || target <= 0) return 0;
+  if (target <= 0) return 0;
   target = std::min<int16_t>(target, 256);  // the palette holds 256 entries
   auto* boxes = static_cast<ColourBox*>(allocate(uint32_t(target) * sizeof(ColourBox)));
   if (!boxes) return kNoMemory;
+  free_reduction_table();
   const uint16_t table_seg = dos_alloc(kColourTableParagraphs);
   if (!table_seg) {
     release(boxes);
     return 0;
   }
   boxes[0] = ColourBox{{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, 0, 0};
-  const uint16_t distinct = mark_palette(colours, std::clamp<int>(count, 0, 256), work.cells);
+  uint16_t distinct = 0;
+  if (from_picture) {
+    const int32_t position = file_seek(work_buffers.picture_file, 0, 1);
+    distinct = scan_colours(work.cells);
+    if (position >= 0) file_seek(work_buffers.picture_file, position, 0);
+  } else {
+    distinct = mark_palette(colours, std::clamp<int>(count, 0, 256), work.cells);
+  }
   boxes[0].colour_count = distinct;
   shrink_box(boxes[0], work.cells);
 
@@ -176,8 +219,16 @@ int16_t reduce_colours(int16_t count, int16_t target, const uint8_t* colours,
   for (int i = 0; i < n; ++i)
     std::memcpy(palette_map.prepared_palette + 3 * i, boxes[i].representative, 3);
 
-  remap_palette(colours, std::clamp<int>(count, 0, 256), boxes, n);
-  dos_free(table_seg);
+  if (from_picture) {
+    // The inverse map: every 15-bit colour to the entry of its box.
+    std::memset(work.cells, 0, kColourTableSize);
+    for (int i = 0; i < n; ++i) fill_box(boxes[i], work.cells, uint8_t(i));
+    far_copy_in(table_seg, 0, work.cells, kColourTableSize);
+    reduction_table = table_seg;
+  } else {
+    remap_palette(colours, std::clamp<int>(count, 0, 256), boxes, n);
+    dos_free(table_seg);
+  }
 
   state.colour_count = target;
   release(boxes);

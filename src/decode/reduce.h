@@ -26,7 +26,10 @@ extern uint16_t reduction_table;
 
 // Reduces to at most `target` colours into prepared_palette and returns the
 // number made; -5 when the boxes cannot be allocated, 0 when the colour table
-// cannot. With `from_picture` clear the colours are the `count` RGB entries
+// cannot. With `from_picture` set the colours are the current picture's, read
+// once through read_row from the row source (set up for a restart, convert 3)
+// with the file position kept; the inverse map is left in reduction_table
+// until free_reduction_table. With `from_picture` clear the colours are the `count` RGB entries
 // at `colours`, and remap_table receives each one's palette entry. Sets
 // colour_count to `target`.
 int16_t reduce_colours(int16_t count, int16_t target, const uint8_t* colours, int16_t from_picture);
@@ -44,3 +47,19 @@ uint16_t shrink_box(ColourBox& box, const uint8_t* table);
 void fill_box(const ColourBox& box, uint8_t* table, uint8_t index);
 // The byte of the table block at `segment` for a 15-bit colour.
 uint8_t table_lookup(uint16_t segment, uint16_t colour);
+
+// Clears `table` (32768 bytes), reads image_height rows through read_row
+// (which delivers them as 15-bit values: the row source's convert is 3) and
+// marks the cell of every pixel. Returns the number of distinct colours.
+uint16_t scan_colours(uint8_t* table);
+
+// Pixels of a picture row that fit the row buffer at `bytes_per_pixel`:
+// image_width, or fewer for a picture wider than the 4096-byte buffer holds.
+uint16_t picture_row_pixels(int bytes_per_pixel);
+
+// Replaces `count` 15-bit values of a row, in place, by the palette entries
+// the inverse map in reduction_table gives for them (one byte each).
+void reduce_row(uint8_t* row, uint16_t count);
+
+// Frees the picture mode's inverse map; nothing when there is none.
+void free_reduction_table();

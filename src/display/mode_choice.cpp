@@ -196,6 +196,13 @@ int16_t apply_hicolour_entry(const ModeEntry& e) {
   state.screen_height = int16_t(desc->screen_height = e.height);
   desc->mode_params[0] = e.reg_ax;
   desc->mode_params[1] = e.reg_bx;
+  // The hi-colour mode is reached through its own window: a palette mode
+  // chosen first (BIOS mode 13h above all) may have no banks at all, and
+  // the picture would then wrap in the first 64 KB.
+  state.bank_step = desc->bank_step = bank_step_of(e.granularity_kb);
+  state.bank_param_a = e.bank_param_a;
+  state.bank_param_b = e.bank_param_b;
+  state.memory_units = int16_t(mode_memory_units(e));
   const uint16_t rows = e.virtual_rows ? e.virtual_rows
                                        : uint16_t(uint32_t(uint16_t(state.memory_units)) * 65536u / e.bytes_per_line);
   state.virtual_rows = int16_t(desc->virtual_rows = rows);

@@ -300,6 +300,10 @@ int16_t put_row(uint16_t video_segment, int16_t x, int16_t y, int16_t to_memory,
   return display_transfer(line + ux, row, n, transparent_on ? Xfer::write_transparent : Xfer::write) ? 0 : -1;
 }
 
+bool read_display_bytes(uint32_t addr, uint8_t* out, uint32_t count) {
+  return display_transfer(addr, out, count, Xfer::read);
+}
+
 void show_memory_rows(uint16_t segment, uint16_t offset, int16_t x, int16_t y, int16_t count,
                       int16_t rows) {
   if (count <= 0) return;

@@ -47,3 +47,9 @@ void or_plane_bits(uint16_t segment, const uint8_t* source, uint16_t byte_count,
 // 0 normal, 1 pixel writing (write mode 2), 2 plane reading, 3 plane writing.
 // 0xFF when already in that state, else 0; nothing in byte-per-pixel modes.
 int16_t set_plane_access(int16_t mode);
+
+// Copies `count` bytes of display memory from the 32-bit address `addr`
+// into `out`, stepping to the next bank at each 64 KB boundary. In planar
+// modes the plane selected for reading is the one read. False when a bank
+// beyond the mode's memory is reached (the rest is not copied).
+bool read_display_bytes(uint32_t addr, uint8_t* out, uint32_t count);

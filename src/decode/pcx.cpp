@@ -1,0 +1,275 @@
+// The PCX decoder. Rows are run-length packed plane after plane; the header
+// phase fills the row source and the palette, the pixel phase draws the rows
+// that read_pcx_row assembles.
+#include "decode/pcx.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/results.h"
+#include "core/view.h"
+#include "decode/decoder.h"
+#include "decode/row_drawing.h"
+#include "decode/row_source.h"
+#include "display/display.h"
+#include "display/mode_choice.h"
+#include "display/palette.h"
+#include "display/poll.h"
+#include "platform/platform.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct PcxHeader {
+  uint8_t manufacturer;  // 10
+  uint8_t version;       // 5: a 256-colour palette may end the file
+  uint8_t encoding;
+  uint8_t bits;  // per pixel per plane
+  uint8_t x_min[2], y_min[2], x_max[2], y_max[2];
+  uint8_t resolution[4];
+  uint8_t palette[48];  // 16 colours, 8-bit components
+  uint8_t reserved;
+  uint8_t planes;
+  uint8_t line_bytes[2];  // bytes of one plane of one row
+};
+#pragma pack(pop)
+static_assert(sizeof(PcxHeader) == 68, "the part of the PCX header read is 68 bytes");
+
+constexpr int32_t kPixelData = 128;
+constexpr int32_t kVgaPaletteSize = 769;  // the marker byte 12 and 768 bytes
+constexpr uint8_t kVgaPaletteMarker = 12;
+
+// The run-length reader's state and the row layout, for one file.
+struct PcxState {
+  uint8_t version;
+  uint16_t run;  // repeats of `value` still to come
+  uint8_t value;
+};
+PcxState pcx;
+
+// Default colours of pictures without their own (8-bit components).
+constexpr uint8_t kDefault2[6] = {0, 0, 0, 0xAA, 0xAA, 0xAA};
+constexpr uint8_t kDefault4[12] = {0, 0, 0, 0, 0xAA, 0xAA, 0xAA, 0, 0xAA, 0xAA, 0xAA, 0xAA};
+constexpr uint8_t kDefault8[24] = {0,    0, 0,    0,    0,    0xAA, 0,    0xAA, 0,    0,    0xAA, 0xAA,
+                                   0xAA, 0, 0,    0xAA, 0,    0xAA, 0xAA, 0x55, 0,    0xAA, 0xAA, 0xAA};
+constexpr uint8_t kDefault16[48] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xA8, 0x00, 0xA8, 0x00, 0x00, 0xA8, 0xA8, 0xA8, 0x00, 0x00, 0xA8,
+    0x00, 0xA8, 0xA8, 0x54, 0x00, 0xA8, 0xA8, 0xA8, 0x54, 0x54, 0x54, 0x54, 0x54, 0xFC, 0x54, 0xFC,
+    0x54, 0x54, 0xFC, 0xFC, 0xFC, 0x54, 0x54, 0xFC, 0x54, 0xFC, 0xFC, 0xFC, 0x54, 0xFC, 0xFC, 0xFC};
+
+// ---- Header phase ---------------------------------------------------------------------
+
+// Bits per plane and planes the row reader assembles: 1, 2, 4 or 8 bits in
+// planes that add up to at most 8 bits, or three or four 8-bit planes.
+bool readable_layout(uint8_t bits, uint8_t planes) {
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
+  return bits * planes <= 8 || (bits == 8 && (planes == 3 || planes == 4));
+}
+
+void fill_row_source(const PcxHeader& h, uint16_t width, uint16_t height) {
+  RowSource& s = *row_source;
+  s.source = kSourcePcx;
+  s.convert_option = 1;
+  s.height = height;
+  s.width = width;
+  s.sample_bits = h.bits;
+  s.pixels_per_byte = uint8_t(8 / h.bits > 1 ? 8 / h.bits : 1);
+  s.planes = h.planes;
+  s.pixel_bits = uint8_t(h.bits * h.planes);
+  s.pixel_bytes = s.row_pixel_bytes = uint8_t((h.bits * h.planes + 7) / 8);
+  s.line_bytes = le16(h.line_bytes);
+  s.row_bytes = uint16_t(h.planes * s.line_bytes);
+}
+
+// A picture without colours of its own: a grey ramp for 256 colours, else
+// the default palette of its colour count. A 16-colour picture gets the EGA
+// colours in 256-colour modes too, rather than a black header palette.
+void default_palette() {
+  if (state.colour_count == 256) {
+    for (int i = 0; i < 256; ++i) std::memset(pic_palette + 3 * i, i, 3);
+    std::strcat(picture.info_text, "grey");
+    return;
+  }
+  const uint8_t* colours = nullptr;
+  size_t bytes = 0;
+  switch (state.colour_count) {
+    case 2: colours = kDefault2, bytes = sizeof kDefault2; break;
+    case 4: colours = kDefault4, bytes = sizeof kDefault4; break;
+    case 8: colours = kDefault8, bytes = sizeof kDefault8; break;
+    case 16: colours = kDefault16, bytes = sizeof kDefault16; break;
+    default: break;
+  }
+  if (colours) std::memcpy(pic_palette, colours, bytes);
+  std::strcat(picture.info_text, "EGA");
+}
+
+// The 256-colour palette after the pixel data: 769 bytes before the end, a 12.
+void read_vga_palette(int16_t file) {
+  uint8_t marker = 0;
+  if (file_seek(file, -kVgaPaletteSize, 2) < 0) return;
+  if (file_read(&marker, 1, file) != 1 || marker != kVgaPaletteMarker) return;
+  if (file_read(pic_palette, 768, file) != 768) return;
+  ++palette_pending;
+  std::strcat(picture.info_text, "VGA");
+}
+
+int16_t decode_header() {
+  pcx = PcxState{};
+  display.temp_16_colour = 0;
+  row_source_record = RowSource{};
+  PcxHeader h;
+  const int16_t file = work_buffers.picture_file;
+  if (file_read(&h, sizeof h, file) < int16_t(sizeof h)) return kFileError;
+  if (h.manufacturer != 10) return kNotValid;
+  if (h.planes == 0) h.planes = 1;
+  if (!readable_layout(h.bits, h.planes)) return kNotValid;
+  const int32_t width = int32_t(le16(h.x_max)) - le16(h.x_min) + 1;
+  const int32_t height = int32_t(le16(h.y_max)) - le16(h.y_min) + 1;
+  if (width <= 0 || height <= 0) return kFileError;
+  if (width > 0x7FFF || height > 0x7FFF) return kSizeConflict;  // sizes are signed words
+  pcx.version = h.version;
+  fill_row_source(h, uint16_t(width), uint16_t(height));
+  state.image_width = int16_t(width);
+  state.image_height = int16_t(height);
+  const int pixel_bits = h.bits * h.planes;
+  state.colour_count = int16_t(pixel_bits >= 16 ? 0 : 1 << pixel_bits);
+  has_palette = 0;
+  std::strcpy(picture.info_text, "ZSoft ");
+  if (state.colour_count == 0) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%d bits with %d planes", pixel_bits, h.planes);
+    std::strcat(picture.info_text, text);
+  } else {
+    palette_pending = int16_t(std::count_if(h.palette, h.palette + 48, [](uint8_t b) { return b != 0; }));
+    if (palette_pending) std::memcpy(pic_palette, h.palette, sizeof h.palette);
+    if (h.version == 5) read_vga_palette(file);
+    if (!palette_pending) default_palette();
+    char text[40];
+    std::snprintf(text, sizeof text, " with %d plane(s)", h.planes);
+    std::strcat(picture.info_text, text);
+    palette_pending = 1;
+    has_palette = state.colour_count == 2 ? 0 : 1;
+  }
+  row_source->convert = uint16_t(has_palette);
+  if (palette_pending) {
+    row_source->palette = pic_palette;
+    ++row_source->remap;
+  }
+  return has_palette;
+}
+
+// ---- Row reading ----------------------------------------------------------------------------
+
+// The next byte of the run-length data. Past the end of the file the reader
+// gives zero bytes: rows are still drawn to the last.
+uint8_t next_byte() {
+  if (pcx.run) {
+    --pcx.run;
+    return pcx.value;
+  }
+  const uint8_t b = uint8_t(read_byte());
+  if (b < 0xC0) return b;
+  pcx.value = uint8_t(read_byte());
+  // A count of 0 counts down from 0: its value repeats 65536 times (in
+  // effect to the end of the row, where runs are cut).
+  pcx.run = uint16_t((b & 0x3F) - 1);
+  return pcx.value;
+}
+
+// Bytes of the row buffer a row may fill.
+constexpr uint32_t kRowCapacity = kScratchSize;
+
+// Planes of 1, 2 or 4 bits: each plane's pixels give bits k x bits and up
+// of the pixel at their position.
+void read_packed_planes(RowSource& s) {
+  const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity);
+  std::memset(s.row, 0, width);
+  const int bits = s.sample_bits;
+  const uint8_t mask = uint8_t((1 << bits) - 1);
+  for (int k = 0; k < s.planes; ++k) {
+    uint32_t x = 0;
+    for (uint32_t i = 0; i < s.line_bytes; ++i) {
+      const uint8_t b = next_byte();
+      for (int shift = 8 - bits; shift >= 0; shift -= bits, ++x)
+        if (x < width) s.row[x] = uint8_t(s.row[x] | ((b >> shift) & mask) << (k * bits));
+    }
+  }
+}
+
+// 8-bit planes side by side: plane k gives byte k of each pixel.
+void read_byte_planes(RowSource& s) {
+  const uint32_t step = s.planes;
+  const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity / step);
+  std::memset(s.row, 0, width * step);
+  for (uint32_t k = 0; k < step; ++k) {
+    pcx.run = 0;  // runs do not carry from one plane to the next
+    for (uint32_t i = 0; i < s.line_bytes; ++i) {
+      const uint8_t b = next_byte();
+      if (i < width) s.row[i * step + k] = b;
+    }
+  }
+}
+
+void read_index_row(RowSource& s) {
+  const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity);
+  std::memset(s.row, 0, width);
+  for (uint32_t i = 0; i < s.line_bytes; ++i) {
+    const uint8_t b = next_byte();
+    if (i < width) s.row[i] = b;
+  }
+}
+
+// ---- Pixel phase --------------------------------------------------------------------------
+
+int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
+  RowSource& s = *row_source;
+  int16_t key = 0;
+  for (int16_t r = 0; s.rows_left; ++r) {
+    const int16_t n = read_row(&s);
+    if (n <= 0) return key ? key : n;
+    draw_source_row(video_segment, r, to_memory, n);
+    const int16_t k = poll_key(kPollCheck);
+    if (k == kEscape) return kEscape;
+    if (k) key = k;
+  }
+  return key;
+}
+
+}  // namespace
+
+int16_t read_pcx_row(RowSource* s) {
+  if (s->restart) {
+    pcx.run = 0;
+    s->rows_left = s->height;
+    s->restart = 0;
+    refill_read_buffer();
+  }
+  if (s->rows_left == 0) return 0;
+  pcx.run = 0;  // runs never carry from one row to the next
+  if (s->pixel_bits <= 8 && s->sample_bits < 8) {
+    read_packed_planes(*s);
+    s->row_pixel_bytes = 1;
+    s->row_bytes = s->line_bytes;
+  } else if (s->pixel_bits == 8) {
+    read_index_row(*s);
+  } else {
+    read_byte_planes(*s);
+  }
+  return int16_t(s->row_bytes);
+}
+
+int16_t decode_pcx(int16_t phase, uint16_t video_segment, int16_t to_memory) {
+  if (phase == 0) return decode_header();
+  begin_display(to_memory);
+  RowSource& s = *row_source;
+  s.row = state.scratch_buffer;
+  file_seek(work_buffers.picture_file, kPixelData, 0);
+  const bool true_colour = s.pixel_bytes > 1;
+  s.source_kind = s.pixel_bytes == 4 ? 5 : s.pixel_bytes == 3 ? 4 : 1;
+  s.convert = 1;
+  start_row_drawing(true_colour, to_memory);
+  const int16_t result = draw_rows(video_segment, to_memory);
+  end_row_drawing();
+  return result;
+}

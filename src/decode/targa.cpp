@@ -1,0 +1,272 @@
+// The Targa decoder. The header phase fills the row source and the palette
+// (a colour map, or 64 grey levels); the pixel phase draws rows from the
+// start row up or down the screen as the descriptor says.
+#include "decode/targa.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/results.h"
+#include "core/view.h"
+#include "decode/decoder.h"
+#include "decode/row_drawing.h"
+#include "decode/row_source.h"
+#include "display/mode_choice.h"
+#include "display/palette.h"
+#include "display/poll.h"
+#include "platform/platform.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct TargaHeader {
+  uint8_t id_length;
+  uint8_t map_type;    // nonzero: a colour map follows the identification field
+  uint8_t image_type;  // 1-3 raw, 9-11 packed; (type & 3) == 3 grey
+  uint8_t map_first[2];
+  uint8_t map_length[2];
+  uint8_t map_entry_bits;
+  uint8_t origin[4];
+  uint8_t width[2];
+  uint8_t height[2];
+  uint8_t depth;       // bits per pixel
+  uint8_t descriptor;  // bit 5: top row first; bit 4: rows run right to left
+};
+#pragma pack(pop)
+static_assert(sizeof(TargaHeader) == 18, "the Targa header is 18 bytes");
+
+constexpr uint8_t kTopFirst = 0x20, kRightToLeft = 0x10;
+
+// The reader's state for one file.
+struct TargaState {
+  uint8_t grey_alpha;  // 16-bit grey: a grey byte and an alpha byte a pixel
+  uint16_t block_size;  // raw files: bytes per block read
+  uint16_t packet_left;  // pixels of the current packet still to store
+  uint8_t packet_run;    // the packet repeats `pixel`
+  uint8_t pixel[4];
+};
+TargaState tga;
+
+// ---- Header phase ---------------------------------------------------------------------
+
+bool readable_type(uint8_t type) { return (type >= 1 && type <= 3) || (type >= 9 && type <= 11); }
+bool readable_depth(uint8_t depth) { return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32; }
+
+// Colour map entries of 2, 3 or 4 bytes; entry k of the map is picture
+// index first + k. Entries beyond index 255 are passed over.
+int16_t read_colour_map(const TargaHeader& h) {
+  const int16_t file = work_buffers.picture_file;
+  const uint16_t first = le16(h.map_first), length = le16(h.map_length);
+  const int entry = (h.map_entry_bits + 7) / 8;
+  const bool usable = h.depth == 8 && (entry >= 2 && entry <= 4) && uint32_t(first) + length <= 256;
+  if (!usable) {
+    if (file_seek(file, int32_t(entry) * length, 1) < 0) return kFileError;
+    return 0;
+  }
+  for (uint16_t k = 0; k < length; ++k) {
+    uint8_t e[4];
+    if (file_read(e, uint16_t(entry), file) != entry) return kFileError;
+    uint8_t* p = pic_palette + 3 * (first + k);
+    if (entry == 2) {  // 5 bits a component: x rrrrr ggggg bbbbb
+      const uint16_t w = le16(e);
+      p[0] = uint8_t((w >> 7) & 0xF8), p[1] = uint8_t((w >> 2) & 0xF8), p[2] = uint8_t((w & 0x1F) << 3);
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] | p[c] >> 5);
+    } else {
+      p[0] = e[2], p[1] = e[1], p[2] = e[0];
+    }
+  }
+  state.colour_count = int16_t(std::max<int>(first + length, 2));
+  has_palette = 1;
+  return 0;
+}
+
+void fill_row_source(const TargaHeader& h, uint16_t width, uint16_t height) {
+  RowSource& s = *row_source;
+  s.source = kSourceTarga;
+  s.convert_option = 0;
+  s.packing = h.image_type > 7 ? 1 : 0;
+  s.sample_bits = s.pixel_bits = h.depth;
+  s.pixels_per_byte = 1;
+  s.pixel_bytes = s.row_pixel_bytes = uint8_t((h.depth + 7) / 8);
+  s.row_bytes = uint16_t(s.pixel_bytes * width);
+  s.line_bytes = s.row_bytes;
+  s.width = width;
+  s.height = s.rows_left = height;
+  s.row = state.scratch_buffer;
+  const bool right_to_left = h.descriptor & kRightToLeft;
+  const bool top_first = h.descriptor & kTopFirst;
+  s.left_to_right = right_to_left ? -1 : 1;
+  s.first_pixel = right_to_left ? uint16_t(width - 1) : 0;
+  s.start_row = top_first ? 0 : uint16_t(height - 1);
+  s.row_step = top_first ? 1 : -1;
+}
+
+int16_t decode_header() {
+  tga = TargaState{};
+  view_flags.targa_rle = 0;
+  row_source_record = RowSource{};
+  TargaHeader h;
+  const int16_t file = work_buffers.picture_file;
+  if (file_read(&h, sizeof h, file) < int16_t(sizeof h)) return kFileError;
+  if (!readable_type(h.image_type) || !readable_depth(h.depth)) return kNotValid;
+  const uint16_t width = le16(h.width), height = le16(h.height);
+  if (width == 0 || height == 0) return kFileError;
+  if (width > 0x7FFF || height > 0x7FFF) return kSizeConflict;  // sizes are signed words
+  if (file_seek(file, h.id_length, 1) < 0) return kFileError;
+  const bool grey = (h.image_type & 3) == 3;
+  // Grey with alpha: the grey byte is the pixel's palette index.
+  tga.grey_alpha = grey && h.depth == 16;
+  view_flags.targa_rle = h.image_type > 7 ? 1 : 0;
+  fill_row_source(h, width, height);
+  state.image_width = int16_t(width);
+  state.image_height = int16_t(height);
+  state.colour_count = int16_t(h.depth <= 8 || tga.grey_alpha ? 256 : 0);
+  has_palette = 0;
+  if (h.map_type)
+    if (const int16_t r = read_colour_map(h); r < 0) return r;
+  if (grey) {
+    for (int i = 0; i < 256; ++i) std::memset(pic_palette + 3 * i, 4 * (i / 4), 3);
+    state.colour_count = 256;
+    has_palette = 1;
+  }
+  palette_pending = 1;
+  row_source->convert = uint16_t(has_palette);
+  if (has_palette) row_source->palette = pic_palette;
+  char text[24];
+  std::snprintf(text, sizeof text, " %d", h.depth);
+  picture.info_text[0] = 0;
+  if (!view_flags.targa_rle) std::strcat(picture.info_text, "un");
+  std::strcat(picture.info_text, "compressed Targa");
+  std::strcat(picture.info_text, text);
+  if (h.map_type) std::strcat(picture.info_text, " with a color map");
+  return has_palette;
+}
+
+// ---- Row reading ----------------------------------------------------------------------------
+
+// Raw files: the next byte of the block reads; -1 when a block read
+// delivers nothing.
+int next_raw_byte() {
+  if (reader.read_count <= 0) {
+    const uint16_t size = std::min<uint16_t>(tga.block_size, reader.read_buffer_size);
+    reader.read_pos = reader.read_buffer;
+    reader.read_count = reader.read_buffer ? file_read(reader.read_buffer, size, work_buffers.picture_file) : 0;
+    if (reader.read_count <= 0) return -1;
+  }
+  --reader.read_count;
+  return *reader.read_pos++;
+}
+
+// Packed files: through the buffered reader, which gives zero bytes past the end.
+uint8_t next_packed_byte() { return uint8_t(read_byte()); }
+
+// Where pixel i of the row (in file order) goes.
+struct RowCursor {
+  int32_t position;  // in pixels
+  int32_t step;
+  int32_t capacity;  // pixels the row buffer holds
+  void store(RowSource& s, const uint8_t* pixel) {
+    if (position >= 0 && position < capacity) std::memcpy(s.row + position * s.pixel_bytes, pixel, s.pixel_bytes);
+    position += step;
+  }
+};
+
+RowCursor start_row(const RowSource& s) {
+  const int32_t capacity = kScratchSize / std::max<int>(s.pixel_bytes, 1);
+  return RowCursor{s.left_to_right < 0 ? int32_t(s.first_pixel) : 0, s.left_to_right < 0 ? -1 : 1, capacity};
+}
+
+int16_t read_raw_row(RowSource& s) {
+  RowCursor cursor = start_row(s);
+  uint8_t pixel[4] = {};
+  for (uint32_t i = 0; i < s.width; ++i) {
+    for (int b = 0; b < s.pixel_bytes; ++b) {
+      const int v = next_raw_byte();
+      if (v < 0) return -1;
+      pixel[b] = uint8_t(v);
+    }
+    cursor.store(s, pixel);
+  }
+  return int16_t(s.row_bytes);
+}
+
+// A packet header: a count of (c & 7Fh) + 1; bit 7 set: one pixel repeated,
+// else that many pixels follow. Packets carry on into the next row.
+void start_packet(const RowSource& s) {
+  const uint8_t c = next_packed_byte();
+  tga.packet_left = uint16_t((c & 0x7F) + 1);
+  tga.packet_run = c & 0x80;
+  if (tga.packet_run)
+    for (int b = 0; b < s.pixel_bytes; ++b) tga.pixel[b] = next_packed_byte();
+}
+
+int16_t read_packed_row(RowSource& s) {
+  RowCursor cursor = start_row(s);
+  for (uint32_t i = 0; i < s.width; ++i) {
+    if (tga.packet_left == 0) start_packet(s);
+    if (!tga.packet_run)
+      for (int b = 0; b < s.pixel_bytes; ++b) tga.pixel[b] = next_packed_byte();
+    --tga.packet_left;
+    cursor.store(s, tga.pixel);
+  }
+  return int16_t(s.row_bytes);
+}
+
+// Grey with alpha keeps the grey byte of each pixel.
+void keep_grey_bytes(RowSource& s) {
+  const uint32_t pixels = std::min<uint32_t>(s.width, kScratchSize / 2);
+  for (uint32_t i = 0; i < pixels; ++i) s.row[i] = s.row[2 * i];
+}
+
+// ---- Pixel phase --------------------------------------------------------------------------
+
+int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
+  RowSource& s = *row_source;
+  int16_t key = 0;
+  int32_t y = s.start_row;
+  while (s.rows_left) {
+    const int16_t n = read_row(&s);
+    if (n <= 0) return key ? key : n;
+    draw_source_row(video_segment, int16_t(y), to_memory, n);
+    const int16_t k = poll_key(kPollCheck);
+    if (k == kEscape) return kEscape;
+    if (k) key = k;
+    y += s.row_step;
+  }
+  return key;
+}
+
+}  // namespace
+
+int16_t read_targa_row(RowSource* s) {
+  if (s->restart) {
+    tga.packet_left = 0;
+    s->restart = 0;
+    const uint16_t size = reader.read_buffer_size;
+    tga.block_size = s->line_bytes && s->line_bytes <= size ? uint16_t(size - size % s->line_bytes) : size;
+    s->rows_left = s->height;
+    reader.read_pos = reader.read_buffer;
+    reader.read_count = 0;
+    if (s->packing) refill_read_buffer();
+  }
+  if (s->rows_left == 0) return 0;
+  const int16_t n = s->packing ? read_packed_row(*s) : read_raw_row(*s);
+  if (n > 0 && tga.grey_alpha) {
+    keep_grey_bytes(*s);
+    return int16_t(s->width);
+  }
+  return n;
+}
+
+int16_t decode_targa(int16_t phase, uint16_t video_segment, int16_t to_memory) {
+  if (phase == 0) return decode_header();
+  RowSource& s = *row_source;
+  const bool true_colour = s.pixel_bytes > 1 && !tga.grey_alpha;
+  s.source_kind = tga.grey_alpha ? 1 : s.pixel_bytes > 2 ? s.pixel_bytes + 1 : s.pixel_bytes;
+  begin_display(to_memory);
+  start_row_drawing(true_colour, to_memory);
+  const int16_t result = draw_rows(video_segment, to_memory);
+  end_row_drawing();
+  return result;
+}
