@@ -10,19 +10,21 @@ scripts/setup.sh
 cmake -S . -B build-fuzz -DDORNEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DDORNEL_SDL=OFF \
   -DDORNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target gif_fuzz bmp_fuzz tiff_fuzz pictor_fuzz \
-  colorix_fuzz viewer_fuzz iff_fuzz cut_fuzz macpaint_fuzz bif_fuzz
+  colorix_fuzz viewer_fuzz iff_fuzz cut_fuzz macpaint_fuzz bif_fuzz pcx_fuzz targa_fuzz
 seeds="$(mktemp -d)"
 cp tests/fixtures/gif/*.gif "$seeds"/
 [ -d ../shared/corpus/gif ] && find ../shared/corpus/gif -name '*.gif' -size -200k -exec cp {} "$seeds"/ \;
 build-fuzz/fuzz/gif_fuzz "$seeds" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$seeds/" 2>&1 | tail -n 3
 rm -rf "$seeds"
-# The BMP and TIFF decoders, 15 s each, seeded with the peer files of their
-# corpus sets.
-for kind in bmp tiff; do
+# The BMP, TIFF, PCX and Targa decoders, 15 s each, seeded with the peer
+# files of their corpus sets.
+for kind in bmp tiff pcx targa; do
   seeds="$(mktemp -d)"
-  [ -d "../shared/corpus/$kind" ] && find "../shared/corpus/$kind" -type f \( -iname '*.bmp' -o -iname '*.tif*' \) \
-    -size -200k -exec cp {} "$seeds"/ \;
+  set="$kind"
+  [ "$kind" = targa ] && set=tga
+  [ -d "../shared/corpus/$set" ] && find "../shared/corpus/$set" -type f \( -iname '*.bmp' -o -iname '*.tif*' \
+    -o -iname '*.pcx' -o -iname '*.tga' \) -size -200k -exec cp {} "$seeds"/ \;
   "build-fuzz/fuzz/${kind}_fuzz" "$seeds" -max_total_time=15 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$seeds/" 2>&1 | tail -n 3
   rm -rf "$seeds"

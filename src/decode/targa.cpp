@@ -41,6 +41,7 @@ constexpr uint8_t kTopFirst = 0x20, kRightToLeft = 0x10;
 // The reader's state for one file.
 struct TargaState {
   uint8_t grey_alpha;  // 16-bit grey: a grey byte and an alpha byte a pixel
+  uint8_t file_bytes;  // bytes a pixel takes in the file
   uint16_t block_size;  // raw files: bytes per block read
   uint16_t packet_left;  // pixels of the current packet still to store
   uint8_t packet_run;    // the packet repeats `pixel`
@@ -88,7 +89,9 @@ void fill_row_source(const TargaHeader& h, uint16_t width, uint16_t height) {
   s.packing = h.image_type > 7 ? 1 : 0;
   s.sample_bits = s.pixel_bits = h.depth;
   s.pixels_per_byte = 1;
-  s.pixel_bytes = s.row_pixel_bytes = uint8_t((h.depth + 7) / 8);
+  // Grey with alpha delivers its grey byte only: an 8-bit palette picture.
+  tga.file_bytes = uint8_t((h.depth + 7) / 8);
+  s.pixel_bytes = s.row_pixel_bytes = tga.grey_alpha ? 1 : tga.file_bytes;
   s.row_bytes = uint16_t(s.pixel_bytes * width);
   s.line_bytes = s.row_bytes;
   s.width = width;
@@ -115,7 +118,6 @@ int16_t decode_header() {
   if (width > 0x7FFF || height > 0x7FFF) return kSizeConflict;  // sizes are signed words
   if (file_seek(file, h.id_length, 1) < 0) return kFileError;
   const bool grey = (h.image_type & 3) == 3;
-  // Grey with alpha: the grey byte is the pixel's palette index.
   tga.grey_alpha = grey && h.depth == 16;
   view_flags.targa_rle = h.image_type > 7 ? 1 : 0;
   fill_row_source(h, width, height);
@@ -181,7 +183,7 @@ int16_t read_raw_row(RowSource& s) {
   RowCursor cursor = start_row(s);
   uint8_t pixel[4] = {};
   for (uint32_t i = 0; i < s.width; ++i) {
-    for (int b = 0; b < s.pixel_bytes; ++b) {
+    for (int b = 0; b < tga.file_bytes; ++b) {
       const int v = next_raw_byte();
       if (v < 0) return -1;
       pixel[b] = uint8_t(v);
@@ -198,7 +200,7 @@ void start_packet(const RowSource& s) {
   tga.packet_left = uint16_t((c & 0x7F) + 1);
   tga.packet_run = c & 0x80;
   if (tga.packet_run)
-    for (int b = 0; b < s.pixel_bytes; ++b) tga.pixel[b] = next_packed_byte();
+    for (int b = 0; b < tga.file_bytes; ++b) tga.pixel[b] = next_packed_byte();
 }
 
 int16_t read_packed_row(RowSource& s) {
@@ -206,17 +208,11 @@ int16_t read_packed_row(RowSource& s) {
   for (uint32_t i = 0; i < s.width; ++i) {
     if (tga.packet_left == 0) start_packet(s);
     if (!tga.packet_run)
-      for (int b = 0; b < s.pixel_bytes; ++b) tga.pixel[b] = next_packed_byte();
+      for (int b = 0; b < tga.file_bytes; ++b) tga.pixel[b] = next_packed_byte();
     --tga.packet_left;
     cursor.store(s, tga.pixel);
   }
   return int16_t(s.row_bytes);
-}
-
-// Grey with alpha keeps the grey byte of each pixel.
-void keep_grey_bytes(RowSource& s) {
-  const uint32_t pixels = std::min<uint32_t>(s.width, kScratchSize / 2);
-  for (uint32_t i = 0; i < pixels; ++i) s.row[i] = s.row[2 * i];
 }
 
 // ---- Pixel phase --------------------------------------------------------------------------
@@ -251,19 +247,14 @@ int16_t read_targa_row(RowSource* s) {
     if (s->packing) refill_read_buffer();
   }
   if (s->rows_left == 0) return 0;
-  const int16_t n = s->packing ? read_packed_row(*s) : read_raw_row(*s);
-  if (n > 0 && tga.grey_alpha) {
-    keep_grey_bytes(*s);
-    return int16_t(s->width);
-  }
-  return n;
+  return s->packing ? read_packed_row(*s) : read_raw_row(*s);
 }
 
 int16_t decode_targa(int16_t phase, uint16_t video_segment, int16_t to_memory) {
   if (phase == 0) return decode_header();
   RowSource& s = *row_source;
-  const bool true_colour = s.pixel_bytes > 1 && !tga.grey_alpha;
-  s.source_kind = tga.grey_alpha ? 1 : s.pixel_bytes > 2 ? s.pixel_bytes + 1 : s.pixel_bytes;
+  const bool true_colour = s.pixel_bytes > 1;
+  s.source_kind = s.pixel_bytes > 2 ? s.pixel_bytes + 1 : s.pixel_bytes;
   begin_display(to_memory);
   start_row_drawing(true_colour, to_memory);
   const int16_t result = draw_rows(video_segment, to_memory);

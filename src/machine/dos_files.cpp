@@ -13,6 +13,7 @@
 
 #include "machine/dos.h"
 #include "machine/dos_internal.h"
+#include "machine/machine.h"
 
 namespace fs = std::filesystem;
 
@@ -222,6 +223,9 @@ int32_t dos_read(int handle, void* buf, uint16_t n) {
     if (got <= 0) break;
     done += int32_t(got);
   }
+  // Data read is progress, as a draw is: a decoder reading rows that fall
+  // below the screen is busy, not waiting for a key.
+  if (done > 0) machine_note_draw();
   return done;
 }
 
