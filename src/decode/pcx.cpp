@@ -202,8 +202,9 @@ void read_byte_planes(RowSource& s) {
   const uint32_t step = s.planes;
   const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity / step);
   std::memset(s.row, 0, width * step);
+  // A run may carry from one plane into the next within a row: the row is
+  // one stream, cut only at its end.
   for (uint32_t k = 0; k < step; ++k) {
-    pcx.run = 0;  // runs do not carry from one plane to the next
     for (uint32_t i = 0; i < s.line_bytes; ++i) {
       const uint8_t b = next_byte();
       if (i < width) s.row[i * step + k] = b;

@@ -195,6 +195,13 @@ TEST_F(PcxTest, TwentyFourBitPlanesInterleaveInFileOrder) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0], (Bytes{1, 3, 5, 2, 4, 6}));
   EXPECT_EQ(r[1], (Bytes{7, 8, 10, 7, 9, 11}));
+  // A run may cross from one plane into the next (writers encode the row as
+  // one stream); it still stops at the end of the row.
+  SetUp();
+  const auto crossing = rows(PcxFile(5, 8, 3, 2, 2, 2).run(4, 9).run(3, 4).literal({1, 2, 3, 4, 5, 6}).b, 6);
+  ASSERT_EQ(crossing.size(), 2u);
+  EXPECT_EQ(crossing[0], (Bytes{9, 9, 4, 9, 9, 4}));
+  EXPECT_EQ(crossing[1], (Bytes{1, 3, 5, 2, 4, 6}));
 }
 
 TEST_F(PcxTest, RunsStopAtTheEndOfEachRow) {
