@@ -16,11 +16,6 @@
 
 PictureFields picture;
 
-namespace {
-// File types whose decoders have not been built answer "mode not supported".
-int16_t decode_not_built(int16_t, uint16_t, int16_t) { return kNotSupported; }
-}  // namespace
-
 const DecodeFn kDecoders[kFileTypeCount] = {
     decode_gif,        // GIF
     decode_pictor,     // PIC

@@ -85,7 +85,7 @@ void write_text(const std::string& file) {
 // The emulated PC as the script player sees it.
 class MachinePort : public PlayerPort {
  public:
-  uint32_t draw_count() override { return mach::machine_draw_count(); }
+  uint32_t draw_count() override { return mach::machine_work_count(); }
   int keys_waiting() override { return mach::kbd_count(); }
   bool push_key(uint16_t key) override { return mach::kbd_push(key); }
   void mouse_move(int x, int y) override { mach::mouse_host_move(x, y); }

@@ -34,6 +34,7 @@ struct Core {
   BreakHandler on_break = nullptr;
   CriticalHandler on_critical = nullptr;
   uint32_t draw_count = 0;
+  uint32_t work_count = 0;  // block writes to conventional memory
 };
 
 Core& core() {
@@ -58,6 +59,7 @@ void machine_init(const MachineConfig& cfg) {
   c.on_break = nullptr;
   c.on_critical = nullptr;
   c.draw_count = 0;
+  c.work_count = 0;
   machine_far_clear();
   clock_reset(cfg.virtual_clock);
   kbd_reset();
@@ -79,6 +81,7 @@ void machine_input_check(InputCheck kind) {
 }
 
 uint32_t machine_draw_count() { return core().draw_count; }
+uint32_t machine_work_count() { return core().draw_count + core().work_count; }
 void machine_note_draw() { ++core().draw_count; }
 
 uint8_t* ram() { return core().ram.get(); }
@@ -135,9 +138,9 @@ void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n) {
   const uint32_t base = uint32_t(seg) << 4;
   if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
     // A block written to conventional memory (a picture decoded into a
-    // memory block) is progress, like a write to the screen: the script
-    // player must not take the decoder's checks between rows for a wait.
-    ++core().draw_count;
+    // memory block) is work, like a write to the screen: the script player
+    // must not take the decoder's checks between rows for a wait.
+    ++core().work_count;
     std::memcpy(core().ram.get() + base + off, s, n);
     return;
   }
@@ -154,7 +157,7 @@ void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n) {
 void far_fill(uint16_t seg, uint16_t off, uint8_t v, uint32_t n) {
   const uint32_t base = uint32_t(seg) << 4;
   if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
-    ++core().draw_count;  // progress, as for block writes
+    ++core().work_count;  // work, as for block writes
     std::memset(core().ram.get() + base + off, v, n);
     return;
   }

@@ -70,6 +70,9 @@ void machine_input_check(InputCheck kind);
 // Counts writes to display memory and video registers; the host uses it to
 // tell a program that spins waiting for input from one that draws.
 uint32_t machine_draw_count();
+// Draws and block writes to conventional memory: what shows that the
+// program is working rather than waiting.
+uint32_t machine_work_count();
 void machine_note_draw();
 
 // ---- 1 MB real-mode address space -----------------------------------------

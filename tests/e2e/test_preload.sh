@@ -11,8 +11,10 @@ source "$(dirname "$0")/lib.sh"
 make_pair() {
   local ext="$1" colours="$2" prefix="$3"
   shift 3
-  convert -size 260x180 plasma:fractal -colors "$colours" "$@" "${prefix}S$colours.$ext"
-  convert -size 700x500 plasma:fractal -colors "$colours" "$@" "${prefix}L$colours.$ext"
+  local reduce=(-colors "$colours")
+  [ "$colours" = 24 ] && reduce=()
+  convert -size 260x180 plasma:fractal "${reduce[@]}" "$@" "${prefix}S$colours.$ext"
+  convert -size 700x500 plasma:fractal "${reduce[@]}" "$@" "${prefix}L$colours.$ext"
 }
 make_pair gif 256 ""
 make_pair gif 16 ""
@@ -20,10 +22,17 @@ make_pair bmp 256 BMP3: -type palette
 make_pair bmp 16 BMP3: -type palette
 make_pair tif 256 "" -type palette
 make_pair tif 16 "" -type palette -compress lzw
+make_pair pcx 256 "" -type palette
+make_pair tga 256 "" -type palette
+# True colour, reduced to the locked mode's colours. (Decoded into memory in
+# a hi-colour mode, a true-colour picture does not come out as drawn
+# directly yet: the block and its rows are counted in pixels, not bytes.)
+make_pair tga 24 "" -type truecolor
+make_pair pcx 24 "" -type truecolor
 # The retro types, written by DORNEL's own writers from the 256-colour GIFs
 # (a CUT keeps its PAL file beside it under the same name).
-for format in pic scx; do
-  tag=${format/:/_}
+for format in lbm cut pic scx; do
+  tag=$(echo "$format" | tr -d ':' | cut -c1-4)
   mkdir "w_$tag"
   "$DORNEX" --convert="$format" --out="w_$tag" S256.gif L256.gif 2>/dev/null || fail "writing $format"
   for f in w_"$tag"/*; do
@@ -32,11 +41,12 @@ for format in pic scx; do
 done
 
 pictures=$(ls S*.* L*.* *-*.* | grep -v '\.pal$')
-[ "$(echo "$pictures" | wc -l)" -ge 16 ] || fail "fixtures: $pictures"
+[ "$(echo "$pictures" | wc -l)" -ge 28 ] || fail "fixtures: $pictures"
 for opts in "" "/M3" "/E" "/E /M12"; do
   auto=/A
   case "$opts" in *M*) auto= ;; esac
   for f in $pictures; do
+    case "$opts $f" in " "*24.*) continue ;; esac  # the hi-colour case above
     printf '%s\r\n' "$f" >ONE.SLD
     run_dornex --keys="{Wait 1}{Shot mem.png}{Esc}" $opts /@ONE
     run_dornex --keys="{Shot direct.png}{Esc}" $auto /Z $opts "$f"

@@ -101,6 +101,16 @@ slides NONE.SLD 'NOSUCH\r\nNOTHERE\r\n'
 run_dornex --keys="{!x}" /@NONE
 [ "$status" = 0 ] || fail "a key stops a list of missing pictures (status $status)"
 
+# ---- The menu's slideshow of the tagged files (F2) at the Alt D delay -----------
+mkdir menu
+cp A.GIF B.GIF menu/
+(cd menu && "$DORNEX" --host=headless --state=none \
+  --keys="{Alt+D}2{Enter}{Space}{Space}{F2}{Wait 1.9}{Shot ../m1.png}{Wait 0.2}{Shot ../m2.png}{Esc}{Wait 0.5}{Text ../m.txt}{Esc}" \
+  >/dev/null 2>&1) || fail "the menu's slideshow run"
+[ "$(pixel m1.png 160 100)" != "255,255,0" ] || fail "F2: the first tagged picture for its 2 s"
+[ "$(pixel m2.png 160 100)" = "255,255,0" ] || fail "F2: the second tagged picture after 2 s"
+grep -q "FILES" m.txt || fail "Escape ends the menu's slideshow back in the menu"
+
 # ---- Pictures from memory look as pictures drawn directly ---------------------
 # One picture a show: decoded into a memory block, then shown from it. The
 # direct run uses the options a show implies (the smallest mode that fits,

@@ -69,6 +69,24 @@ wait_for alt "EXIT=0" || fail "Escape after Alt+X and Y ends the viewer"
 [ ! -e DEL.GIF ] || fail "Alt+X from the terminal deleted the file"
 sane alt || fail "the terminal is sane after Alt+X"
 
+# ---- The menu: its screen as characters, F1 and Alt keys reaching it.
+mkdir menu
+cp B.GIF menu/ONE.GIF
+tm new-session -d -s menu -x 100 -y 30 "cd '$WORK/menu' && '$DORNEX' --host=tty --state=none ; echo EXIT=\$? ; sleep 600"
+wait_for menu "ONE.GIF" || fail "the menu lists the file"
+wait_for menu "F2=Slides" || fail "the menu's key lines"
+tm send-keys -t menu F1
+wait_for menu "F2 does a slideshow" || fail "F1 from the terminal shows the menu's help"
+tm send-keys -t menu Escape
+sleep 0.5
+tm send-keys -t menu M-d
+wait_for menu "New slide delay?" || fail "Alt+D from the terminal asks for the slide delay"
+tm send-keys -t menu Escape
+sleep 0.5
+tm send-keys -t menu Escape
+wait_for menu "EXIT=0" || fail "Escape leaves the menu"
+sane menu || fail "the terminal is sane after the menu"
+
 # ---- Ctrl+C is the program's Ctrl+Break; a killed process puts the terminal back.
 start brk B.GIF
 wait_for brk "▀" || fail "the picture before Ctrl+C"
