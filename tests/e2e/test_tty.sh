@@ -69,6 +69,12 @@ wait_for alt "EXIT=0" || fail "Escape after Alt+X and Y ends the viewer"
 [ ! -e DEL.GIF ] || fail "Alt+X from the terminal deleted the file"
 sane alt || fail "the terminal is sane after Alt+X"
 
+# ---- The usage screen stays on the terminal after the run.
+start usage /?
+wait_for usage "EXIT=0" || fail "/? ends with exit 0"
+wait_for usage "DORNEL has 3 modes of operation" || fail "the usage text is on the terminal"
+sane usage || fail "the terminal is sane after /?"
+
 # ---- The menu: its screen as characters, F1 and Alt keys reaching it.
 mkdir menu
 cp B.GIF menu/ONE.GIF
