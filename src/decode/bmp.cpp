@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
+#include "decode/direct_rows.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
 #include "display/poll.h"
@@ -114,15 +115,35 @@ int16_t read_info(uint32_t header_size, uint32_t& colours_used, uint32_t& compre
   return 0;
 }
 
+// Bit fields: the three colour masks after the Windows header. The usual
+// layouts are read: 5-5-5 and 5-6-5 words, and 8-8-8 in 32 bits.
+constexpr uint32_t kBitFields = 3;
+int16_t read_bit_fields() {
+  uint8_t m[12];
+  if (!read_exact(m, sizeof m)) return kFileError;
+  const uint32_t red = le32(m), green = le32(m + 4), blue = le32(m + 8);
+  if (bmp.bits == 16 && red == 0x7C00 && green == 0x03E0 && blue == 0x001F) return 0;
+  if (bmp.bits == 16 && red == 0xF800 && green == 0x07E0 && blue == 0x001F) {
+    bmp.source_kind = 3;
+    return 0;
+  }
+  if (bmp.bits == 32 && red == 0xFF0000 && green == 0xFF00 && blue == 0xFF) return 0;
+  return kNotValid;
+}
+
 // 1, 2, 4 and 8 bits are indexed; 16, 24 and 32 go the true-colour way. RLE8
 // belongs to 8 bits and RLE4 to 4; other compressions (bit fields, embedded
 // JPEG or PNG) are not read.
 int16_t check_format(uint32_t compression) {
   switch (bmp.bits) {
     case 1: case 2: case 4: case 8: bmp.p = int16_t(8 / bmp.bits); break;
+    case 16: bmp.source_kind = 2; break;  // 5-5-5 unless bit fields say 5-6-5
+    case 24: bmp.source_kind = 4; break;
+    case 32: bmp.source_kind = 5; break;
     default: return kNotValid;
   }
   if (compression == 0) return 0;
+  if (compression == kBitFields && bmp.p == 0 && bmp.bits != 24) return read_bit_fields();
   if (compression == 1 && bmp.bits == 8) bmp.compression = kRle8;
   else if (compression == 2 && bmp.bits == 4) bmp.compression = kRle4;
   else return kNotValid;
@@ -148,6 +169,7 @@ int16_t read_colour_table(uint32_t count, uint16_t entry_size) {
 
 int16_t decode_header() {
   bmp = BmpState{};
+  *row_source = RowSource{};
   BmpFileHeader f;
   if (!read_exact(&f, sizeof f)) return kFileError;
   if (f.signature[0] != 'B' || f.signature[1] != 'M') return kNotValid;
@@ -206,14 +228,20 @@ uint32_t needed_bytes(int16_t count) {
 int16_t draw_uncompressed(uint16_t video_segment, int16_t to_memory) {
   uint8_t* row = state.scratch_buffer;
   const int16_t count = drawn_count();
-  const uint32_t kept = std::min<uint32_t>(needed_bytes(count), bmp.row_size);
+  const uint32_t kept = std::min<uint32_t>({needed_bytes(count), bmp.row_size, kScratchSize});
   int16_t key = 0;
   for (uint16_t r = 0; r < bmp.height; ++r) {
     // A short read draws what the buffer holds and goes on to the last row.
     take_bytes(row, uint16_t(kept));
     skip_bytes(bmp.row_size - kept);
-    spread_bmp_row(row, bmp.p, uint16_t(kept));
-    put_row(video_segment, state.margin_x, screen_row(r), to_memory, count, 1);
+    if (bmp.p == 0) {
+      // Rows hold blue first.
+      draw_direct_row(video_segment, int16_t(screen_row(r) - state.margin_y), to_memory, uint16_t(count),
+                      int16_t(bmp.source_kind), 0);
+    } else {
+      spread_bmp_row(row, bmp.p, uint16_t(kept));
+      put_row(video_segment, state.margin_x, screen_row(r), to_memory, count, 1);
+    }
     const int16_t k = poll_key(kPollCheck);
     if (k == 27) return 27;
     if (k) key = k;
@@ -364,6 +392,7 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   bmp.video_segment = video_segment;
   bmp.to_memory = to_memory;
   bmp.data_ended = refill_read_buffer() == 0;
+  if (bmp.p == 0) start_direct_rows(to_memory);
   if (bmp.compression == kUncompressed) return draw_uncompressed(video_segment, to_memory);
   return expand_bmp_rle(state.scratch_buffer, bmp.compression == kRle4 ? 2 : 1, video_segment);
 }

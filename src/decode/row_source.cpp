@@ -6,6 +6,7 @@
 
 #include "decode/pcx.h"
 #include "decode/targa.h"
+#include "decode/tiff.h"
 #include "display/display.h"
 #include "display/pixels.h"
 #include "display/row_output.h"
@@ -51,6 +52,7 @@ int16_t read_row(RowSource* s) {
       // LZW TIFF pictures go through the LZW expander, not through rows.
       s->convert_option = 1;
       break;
+    case kSourceTiffStrips: n = read_tiff_strip_row(s); break;
     case kSourceScreen: n = read_screen_row(s); break;
     default: break;  // no rows from an unknown source
   }

@@ -11,7 +11,10 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
+#include "decode/direct_rows.h"
 #include "decode/lzw.h"
+#include "decode/row_drawing.h"
+#include "decode/row_source.h"
 #include "display/display.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
@@ -48,9 +51,6 @@ enum Tag : uint16_t {
 constexpr uint32_t kNoCompression = 1, kCcittRle = 2, kCcittGroup3 = 3, kCcittGroup4 = 4,
                    kLzwCompression = 5, kPackBitsCompression = 32773;
 constexpr uint16_t kPackBits = 1, kPackSpread = 2, kPackLzw = 3;  // 0: plain, read as 2
-
-// Source types of the row source.
-constexpr uint16_t kSourceLzwTiff = 11, kSourceTiffStrips = 12;
 
 // Strip tables beyond this many entries do not fit the program's memory.
 constexpr uint32_t kMaxStrips = 0x3FFF;
@@ -247,7 +247,6 @@ int16_t check_layout() {
     const uint16_t b = tiff.bits[0];
     return (b == 1 || b == 2 || b == 4 || b == 8) ? 0 : kNotValid;
   }
-  if (tiff.samples != 1) return kNotValid;
   if ((tiff.samples != 3 && tiff.samples != 4) || tiff.planar != 1 || s.photometric != 2) return kNotValid;
   for (int i = 0; i < 3; ++i)
     if (tiff.bits[i] != 8) return kNotValid;
@@ -356,7 +355,7 @@ int16_t decode_header() {
   }
   set_geometry();
   if (s.packing == kPackLzw) {
-    s.source = kSourceLzwTiff;
+    s.source = kSourceTiffLzw;
     if (old_style_lzw()) {
       free_strip_tables();
       return kNotValid;
@@ -467,7 +466,8 @@ void spread_pixels(uint8_t* row, uint32_t bytes, uint8_t per_byte) {
 
 }  // namespace
 
-int16_t read_tiff_strip_row(RowSource& s) {
+int16_t read_tiff_strip_row(RowSource* source) {
+  RowSource& s = *source;
   if (s.restart) {
     s.restart = 0;
     s.rows_left = s.height;
@@ -503,50 +503,40 @@ namespace {
 struct TiffDraw {
   uint16_t video_segment;
   int16_t to_memory;
-  int16_t display_bytes;  // the display's bytes per pixel
-  int16_t count;          // pixels of a row drawn
-  int16_t remap;
-  uint8_t per_byte;       // LZW: pixels per byte of a stream row
+  bool true_colour;
+  uint8_t per_byte;  // LZW: pixels per byte of a stream row
 };
 TiffDraw draw;
 
-int16_t drawn_count() {
-  const int16_t shown = int16_t(state.double_size ? state.shown_width / 2 : state.shown_width);
-  return std::min<int16_t>(shown, int16_t(kScratchSize / std::max<int16_t>(draw.display_bytes, 1)));
-}
-
-// Brings a row into the display's layout; the bytes to draw.
-int16_t display_row(uint8_t* row) {
-  (void)row;
-  return int16_t(draw.count * draw.display_bytes);
-}
-
-int16_t draw_row(int16_t y) {
-  const int16_t bytes = display_row(state.scratch_buffer);
-  put_row(draw.video_segment, int16_t(state.margin_x * draw.display_bytes), y, draw.to_memory, bytes, draw.remap);
-  return poll_key(kPollCheck);
-}
-
 int16_t draw_strip_rows() {
   RowSource& s = *row_source;
-  s.row = state.scratch_buffer;
-  s.restart = 1;
-  s.rows_left = s.height;
-  int16_t key = 0;
+  start_row_drawing(draw.true_colour, draw.to_memory);
+  int16_t result = 0;
   for (uint16_t r = 0; r < s.height; ++r) {
-    const int16_t n = read_tiff_strip_row(s);
-    --s.rows_left;
+    const int16_t n = read_row(row_source);
     if (n <= 0) break;
-    const int16_t k = draw_row(int16_t(state.margin_y + r));
-    if (k == 27) return 27;
-    if (k) key = k;
+    draw_source_row(draw.video_segment, int16_t(r), draw.to_memory, n);
+    if (poll_key(kPollCheck) == 27) {
+      result = 27;
+      break;
+    }
   }
-  return key;
+  end_row_drawing();
+  return result;
 }
 
 int16_t lzw_row(void*, int16_t, int16_t y, uint16_t count) {
-  spread_pixels(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize / draw.per_byte), draw.per_byte);
-  return draw_row(y) == 27 ? 27 : 0;
+  const RowSource& s = *row_source;
+  const int16_t picture_row = int16_t(y - state.margin_y);
+  const uint16_t shown = uint16_t(std::max<int16_t>(state.double_size ? state.shown_width / 2 : state.shown_width, 0));
+  if (draw.true_colour) {
+    draw_direct_row(draw.video_segment, picture_row, draw.to_memory, std::min<uint16_t>(shown, s.width),
+                    int16_t(s.source_kind), 1);
+  } else {
+    spread_pixels(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize / draw.per_byte), draw.per_byte);
+    put_row(draw.video_segment, state.margin_x, y, draw.to_memory, int16_t(std::min<uint16_t>(shown, kScratchSize)), 1);
+  }
+  return poll_key(kPollCheck) == 27 ? 27 : 0;
 }
 
 // Each strip is its own code stream: strips that end with an end code, or
@@ -554,6 +544,7 @@ int16_t lzw_row(void*, int16_t, int16_t y, uint16_t count) {
 int16_t draw_lzw_strips() {
   RowSource& s = *row_source;
   draw.per_byte = s.pixels_per_byte;
+  if (draw.true_colour) start_direct_rows(draw.to_memory);
   const uint16_t stream_row = s.line_bytes;
   for (uint32_t n = 0; n < s.strip_count && n < tiff.strip_entries; ++n) {
     const uint32_t first = n * s.rows_per_strip;
@@ -561,18 +552,15 @@ int16_t draw_lzw_strips() {
     if (refill_read_buffer() == 0) break;
     const uint16_t rows = uint16_t(std::min<uint32_t>(s.rows_per_strip, s.height - first));
     const LzwImage image{stream_row, rows, 0, int16_t(state.margin_y + first), 8, false, true};
-    const int16_t r = lzw_expand(image, lzw_row, nullptr);
-    if (r == 27) break;  // a stop key or a bad code ends the picture
-    if (r < 0) break;
+    // A stop key or a bad code ends the picture.
+    if (lzw_expand(image, lzw_row, nullptr) != 0) break;
   }
   return 0;
 }
 
 int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   begin_display(to_memory);
-  draw = TiffDraw{video_segment, to_memory, 1, 0, 1, 1};
-  draw.count = drawn_count();
-  draw.remap = row_source->pixel_bytes == 1 ? 1 : 0;
+  draw = TiffDraw{video_segment, to_memory, row_source->pixel_bytes > 1, 1};
   int16_t result = 0;
   if (row_source->packing == kPackLzw) {
     result = draw_lzw_strips();

@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""What DORNEL is expected to do with a BMP or TIFF file, from its header.
+
+  picture_facts.py FILE
+prints "shown" when DORNEL reads the file's variant, or "refused: REASON"
+when the variant is one it does not read (a clean result code is then the
+expectation). The reasons are the header facts, read here independently of
+the program: BMP header sizes other than 12 and 40, bit fields other than the
+usual 5-5-5, 5-6-5 and 8-8-8 masks, embedded JPEG/PNG; TIFF CCITT, JPEG and
+Deflate compression, differencing predictors, 16-bit samples, planes stored
+one after another, CMYK and YCbCr, tiles in place of strips.
+"""
+import struct
+import sys
+
+
+def bmp(data):
+    if data[:2] != b"BM":
+        return "refused: no BM signature"
+    if len(data) < 18:
+        return "refused: short file header"
+    size = struct.unpack_from("<I", data, 14)[0]
+    if size not in (12, 40):
+        return "refused: a %d-byte header (only 12 and 40 are read)" % size
+    if len(data) < 14 + size:
+        return "refused: short header"
+    if size == 12:
+        w, h, _, bits = struct.unpack_from("<HHHH", data, 18)
+        comp, used = 0, 0
+    else:
+        w, h, _, bits, comp = struct.unpack_from("<iiHHI", data, 18)
+        used = struct.unpack_from("<I", data, 46)[0]
+    h = abs(h)
+    if bits not in (1, 2, 4, 8, 16, 24, 32):
+        return "refused: %d bits per pixel" % bits
+    if w <= 0 or h == 0:
+        return "refused: zero or negative width or height"
+    if w > 32767 or h > 32767:
+        return "refused: size beyond 32767"
+    if comp == 3 and bits in (16, 32):
+        masks = struct.unpack_from("<III", data, 54) if len(data) >= 66 else None
+        ok = {16: [(0x7C00, 0x3E0, 0x1F), (0xF800, 0x7E0, 0x1F)], 32: [(0xFF0000, 0xFF00, 0xFF)]}
+        if masks not in ok[bits]:
+            return "refused: bit field masks %s" % (masks,)
+    elif not (comp == 0 or (comp == 1 and bits == 8) or (comp == 2 and bits == 4)):
+        return "refused: compression %d with %d bits" % (comp, bits)
+    if comp in (1, 2) and struct.unpack_from("<i", data, 22)[0] < 0:
+        return "refused: compressed rows stored top-down"
+    if bits <= 8:
+        entries = min(used or (1 << bits), 256)
+        entry = 3 if size == 12 else 4
+        if len(data) < 14 + size + entries * entry:
+            return "refused: short colour table"
+    return "shown"
+
+
+def tiff(data):
+    if len(data) < 8:
+        return "refused: short header"
+    order = "<" if data[:2] != b"MM" else ">"
+    magic, ifd = struct.unpack_from(order + "HI", data, 2)
+    if magic != 42:
+        return "refused: not 42 after the byte order"
+    if ifd + 2 > len(data):
+        return "refused: directory past the end"
+    (count,) = struct.unpack_from(order + "H", data, ifd)
+    tags = {}
+    sizes = {1: 1, 3: 2, 4: 4, 6: 1, 7: 1, 8: 2, 9: 4}
+    for i in range(count):
+        at = ifd + 2 + 12 * i
+        if at + 12 > len(data):
+            return "refused: short directory"
+        tag, typ, n = struct.unpack_from(order + "HHI", data, at)
+        size = sizes.get(typ, 0)
+        if size == 0:
+            continue
+        where = at + 8 if n * size <= 4 else struct.unpack_from(order + "I", data, at + 8)[0]
+        fmt = {1: "B", 2: "H", 4: "I"}[size]
+        vals = []
+        for k in range(min(n, 4)):
+            if where + (k + 1) * size <= len(data):
+                vals.append(struct.unpack_from(order + fmt, data, where + k * size)[0])
+        tags[tag] = vals
+    comp = tags.get(259, [1])[0]
+    if comp in (2, 3, 4):
+        return "refused: CCITT compression (the message is shown)"
+    if comp not in (0, 1, 5, 32773):
+        return "refused: compression %d" % comp
+    if 322 in tags or 324 in tags:
+        return "refused: tiles in place of strips"
+    if 273 not in tags:
+        return "refused: no strip offsets"
+    if tags.get(266, [1])[0] == 2:
+        return "refused: bits stored least significant first (fill order 2)"
+    if comp == 5 and tags[273] and tags[273][0] + 2 <= len(data):
+        b0, b1 = data[tags[273][0]], data[tags[273][0] + 1]
+        if b0 == 0 and b1 & 1:
+            return "refused: old-style LZW, codes least significant bit first"
+    if tags.get(317, [1])[0] > 1:
+        return "refused: differencing predictor"
+    spp = tags.get(277, [1])[0]
+    bits = tags.get(258, [1])
+    photometric = tags.get(262, [None])[0]
+    w, h = tags.get(256, [0])[0], tags.get(257, [0])[0]
+    if w == 0 or h == 0:
+        return "refused: zero width or height"
+    if w > 32767 or h > 32767:
+        return "refused: size beyond 32767"
+    if spp == 1:
+        if bits[0] not in (1, 2, 4, 8):
+            return "refused: %d bits per sample" % bits[0]
+        return "shown"
+    if spp not in (3, 4) or photometric != 2:
+        return "refused: %d samples, photometric %s" % (spp, photometric)
+    if tags.get(284, [1])[0] != 1:
+        return "refused: samples stored plane after plane"
+    if any(b != 8 for b in bits[:3]):
+        return "refused: %s bits per sample" % (bits,)
+    if w * spp > 4096:
+        return "refused: a true-colour row wider than the row buffer"
+    return "shown"
+
+
+def main(argv):
+    with open(argv[0], "rb") as f:
+        data = f.read()
+    kind = tiff if argv[0].lower().endswith((".tif", ".tiff")) else bmp
+    print(kind(data))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,118 @@
+# The peer BMP and TIFF files of ../shared/corpus (bmpsuite, image-rs,
+# libtiff's pictures, Pillow's), referenced by path: none crashes or hangs.
+# Each file's header says what DORNEL should do with it (picture_facts.py):
+# a variant it reads must show what the file's reference PNG shows (or, with
+# no reference beside it, what an independent decoder shows); a variant it
+# does not read must end with a clean result (exit status 1, the message on
+# the text screen); so must a damaged file whose data runs past the picture. Prints a table: file, exit status, verdict, and for every file not
+# compared, why.
+source "$(dirname "$0")/lib.sh"
+PY=/usr/bin/python3
+COMPARE="$TESTS_DIR/e2e/picture_compare.py"
+FACTS="$TESTS_DIR/e2e/picture_facts.py"
+CORPUS="${DORNEL_CORPUS:-$TESTS_DIR/../../shared/corpus}"
+[ -d "$CORPUS/bmp" ] || { echo "no corpus at $CORPUS: skipped"; finish; exit 0; }
+SUITE="$CORPUS/bmp/bmpsuite"
+
+# Reasons for files whose reference is not what a viewer of this kind can
+# match, by base name. Each is still run: it must show a picture (exit 0).
+declare -A not_compared=(
+  [pal8badindex]="pixels index past the colour table: the reference paints them black, DORNEL shows palette entries the file leaves unset"
+)
+
+# Damaged on purpose: bmpsuite's b/ files and image-rs's "lenient" ones.
+damaged() { [[ "$1" == */b/* || "$1" == */lenient/* ]]; }
+
+# The reference picture of a file, or nothing when there is none.
+reference() {
+  local f="$1" name="$2"
+  # bmpsuite's "-0" pictures fill what RLE leaves undrawn with colour 0, as
+  # the screen under the picture is; image-rs holds copies of those files.
+  if [ -f "$SUITE/html/$name-0.png" ]; then echo "$SUITE/html/$name-0.png"; return; fi
+  case "$f" in
+    */bmpsuite/*) if [ -f "$SUITE/html/$name.png" ]; then echo "$SUITE/html/$name.png"; fi ;;
+    */bmp/image-rs/*) local r="$CORPUS/bmp/image-rs/reference/images/$(basename "$f").png"
+      if [ -f "$r" ]; then echo "$r"; fi ;;
+    */tiff/image-rs/*) local r="$CORPUS/tiff/image-rs/reference/testsuite/$name.png"
+      if [ -f "$r" ]; then echo "$r"; fi ;;
+  esac
+  return 0
+}
+
+# Without a reference PNG the file is decoded independently: BMPs by
+# ImageMagick (Pillow 9.4 draws RLE4 bitmaps wrongly), TIFFs by Pillow
+# (ImageMagick inverts 2- and 4-bit min-is-white files and reads some 4-bit
+# colour maps differently); the other one when the first refuses the file.
+imagemagick() { convert "$1[0]" -auto-orient ppm:- 2>/dev/null; }
+pillow() {
+  $PY -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").save(sys.stdout.buffer, "PPM")' "$1" 2>/dev/null
+}
+independent() {
+  case "$1" in
+    *.bmp|*.BMP) imagemagick "$1" || pillow "$1" ;;
+    *) pillow "$1" || imagemagick "$1" ;;
+  esac
+}
+
+# Bits per pixel of the file's colours: true colour is shown in a hi-colour
+# mode, 5 bits a component.
+true_colour() { $PY - "$1" <<'PYEOF'
+import sys
+from PIL import Image
+try:
+    im = Image.open(sys.argv[1])
+    print("yes" if im.mode in ("RGB", "RGBA", "RGBX", "BGR;15", "BGR;16") and "P" not in im.mode else "no")
+except Exception:
+    print("no")
+PYEOF
+}
+
+printf '%-44s %6s  %s\n' FILE STATUS RESULT
+files=$(find "$CORPUS/bmp" "$CORPUS/tiff" -type f \( -iname '*.bmp' -o -iname '*.tif' -o -iname '*.tiff' \) | sort)
+# DORNEL_CORPUS_ONLY=text runs the files whose path holds the text.
+[ -n "${DORNEL_CORPUS_ONLY:-}" ] && files=$(printf "%s\n" $files | grep -- "$DORNEL_CORPUS_ONLY")
+for f in $files; do
+  rel="${f#$CORPUS/}"
+  base="$(basename "$f")"
+  name="${base%.*}"
+  ext=bmp
+  case "$base" in *.tif|*.tiff|*.TIF|*.TIFF) ext=tif ;; esac
+  cp "$f" "x.$ext"
+  rm -f x.png x.txt expected.ppm; : >expected.ppm
+  facts="$($PY "$FACTS" "$f")"
+  set +e
+  timeout 60 "$DORNEX" --host=headless --state=none --text=x.txt --keys='{Wait 60}{Shot x.png}{Esc}' "x.$ext" /Z \
+    >/dev/null 2>&1
+  st=$?
+  set -e
+  if [ "$st" -ge 124 ]; then
+    verdict="CRASH OR HANG"
+    fail "$rel: exit status $st"
+  elif [ "$facts" != shown ]; then
+    verdict="not compared, ${facts}"
+    [ "$st" -eq 1 ] || { verdict="SHOULD END WITH A RESULT ($facts)"; fail "$rel: exit status $st"; }
+  elif [ "$st" -eq 1 ] && damaged "$rel"; then
+    verdict="damaged, ended with a clean result: $(grep -v '^ *$' x.txt | tail -n 1 | sed 's/ *$//')"
+  elif [ "$st" -ne 0 ] || [ ! -s x.png ]; then
+    verdict="NOT SHOWN: $(grep -v '^ *$' x.txt 2>/dev/null | tail -n 1)"
+    fail "$rel: exit status $st"
+  elif [ -n "${not_compared[$name]:-}" ]; then
+    verdict="shown, not compared: ${not_compared[$name]}"
+  else
+    ref="$(reference "$f" "$name")"
+    tol=4
+    [ "$(true_colour "$f")" = yes ] && tol=8
+    if [ -z "$ref" ] && ! independent "$f" >expected.ppm; then
+      verdict="shown, not compared: neither ImageMagick nor Pillow decodes it"
+      damaged "$rel" || fail "$rel: no independent decode"
+    elif out="$($PY "$COMPARE" check x.png "${ref:--}" --tol $tol <expected.ppm 2>&1)"; then
+      verdict="compared with ${ref:+the reference}${ref:-an independent decode}: $out"
+    else
+      verdict="DIFFERS from ${ref:-the independent decode}: $out"
+      fail "$rel: $out"
+    fi
+  fi
+  printf '%-44s %6s  %s\n' "$rel" "$st" "$verdict"
+done
+
+finish
