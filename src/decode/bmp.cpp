@@ -231,9 +231,14 @@ int16_t draw_uncompressed(uint16_t video_segment, int16_t to_memory) {
   const uint32_t kept = std::min<uint32_t>({needed_bytes(count), bmp.row_size, kScratchSize});
   int16_t key = 0;
   for (uint16_t r = 0; r < bmp.height; ++r) {
+    // Top-down rows past the last screen row cannot be drawn: the rest of
+    // the picture is not read.
+    if (bmp.top_down && screen_row(r) >= state.virtual_rows) break;
     // A short read draws what the buffer holds and goes on to the last row.
     take_bytes(row, uint16_t(kept));
     skip_bytes(bmp.row_size - kept);
+    // Rows below the display's last line are read and not drawn.
+    if (screen_row(r) >= state.virtual_rows) continue;
     if (bmp.p == 0) {
       // Rows hold blue first.
       draw_direct_row(video_segment, int16_t(screen_row(r) - state.margin_y), to_memory, uint16_t(count),

@@ -72,6 +72,10 @@ struct TiffState {
   uint32_t strip_rows_left;
   uint32_t strip_bytes_left;
   uint16_t kept_line_bytes;  // bytes of a file row that fit the row buffer
+  // PackBits: what is left of the current run.
+  uint16_t run_left;
+  bool run_literal;
+  uint8_t run_value;
 };
 TiffState tiff;
 
@@ -235,12 +239,13 @@ int16_t read_directory(uint32_t offset) {
 
 // Single-plane pictures of 1, 2, 4 or 8 bits, and RGB with 8 bits a sample
 // (a fourth sample, alpha, is read and not shown). Several samples stored
-// plane after plane, 16-bit samples, CMYK, YCbCr and differencing
-// predictors are not read.
+// plane after plane, 16-bit samples, CMYK and YCbCr are not read.
 int16_t check_layout() {
   RowSource& s = *row_source;
   if (s.width == 0 || s.height == 0 || !s.strip_offsets) return kNotValid;
-  if (tiff.predictor > 1) return kNotValid;
+  // Horizontal differencing is undone for 8-bit samples; other predictors
+  // are not read.
+  if (tiff.predictor > 2 || (tiff.predictor == 2 && tiff.bits[0] != 8)) return kNotValid;
   if (tiff.samples == 1) {
     // One sample: the planar configuration makes no difference.
     tiff.planar = 1;
@@ -377,6 +382,7 @@ void start_strip(RowSource& s, uint32_t n) {
   tiff.strip = n;
   tiff.strip_rows_left = s.rows_per_strip;
   tiff.strip_bytes_left = 0;
+  tiff.run_left = 0;
   reader.read_pos = reader.read_buffer;
   reader.read_count = 0;
   if (n >= tiff.strip_entries || !seek_to(s.strip_offsets[n])) return;
@@ -429,28 +435,43 @@ uint32_t strip_bytes(uint8_t* out, uint32_t n) {
 }
 
 // One row of PackBits data: `line_bytes` decoded bytes, of which the first
-// `kept` are stored. Runs do not continue into the next row.
+// `kept` are stored. A run that some writers let cross the end of a row goes
+// on into the next row of the strip, as the strip's data means.
 uint32_t unpack_bits_row(RowSource& s, uint8_t* out, uint32_t kept) {
   uint32_t filled = 0;
   const uint32_t total = s.line_bytes;
   while (filled < total) {
-    const int c = strip_byte();
-    if (c < 0) break;
-    if (c < 0x80) {
-      for (int i = 0; i <= c && filled < total; ++i, ++filled) {
+    if (tiff.run_left == 0) {
+      const int c = strip_byte();
+      if (c < 0) break;
+      tiff.run_literal = c < 0x80;
+      // c + 1 literal bytes, or 1 - c repeats of one byte (c a signed
+      // byte: 80h repeats 129 times as well).
+      tiff.run_left = tiff.run_literal ? uint16_t(c + 1) : uint16_t(1 - int(int8_t(c)));
+      if (!tiff.run_literal) {
         const int b = strip_byte();
-        if (b < 0) return filled;
-        if (filled < kept) out[filled] = uint8_t(b);
+        if (b < 0) break;
+        tiff.run_value = uint8_t(b);
       }
-    } else {
-      // 1 - c repeats, c a signed byte: 80h repeats 129 times as well.
-      const int b = strip_byte();
-      if (b < 0) break;
-      for (int i = 0; i < 1 - int(int8_t(c)) && filled < total; ++i, ++filled)
-        if (filled < kept) out[filled] = uint8_t(b);
+    }
+    for (; tiff.run_left > 0 && filled < total; --tiff.run_left, ++filled) {
+      int b = tiff.run_value;
+      if (tiff.run_literal && (b = strip_byte()) < 0) {
+        tiff.run_left = 0;
+        return filled;
+      }
+      if (filled < kept) out[filled] = uint8_t(b);
     }
   }
   return filled;
+}
+
+// Horizontal differencing: each sample was stored as its difference from
+// the same sample of the pixel before it.
+void undo_differencing(uint8_t* row, uint32_t bytes) {
+  if (tiff.predictor != 2) return;
+  const uint32_t step = tiff.samples;
+  for (uint32_t i = step; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - step]);
 }
 
 // Spreads packed pixels in place from the end: most significant bits first.
@@ -492,6 +513,7 @@ int16_t read_tiff_strip_row(RowSource* source) {
     if (got == kept) strip_bytes(nullptr, s.line_bytes - kept);
   }
   if (got == 0) return -1;
+  undo_differencing(row, kept);
   spread_pixels(row, kept, s.pixels_per_byte);
   return int16_t(std::min<uint32_t>(s.row_bytes, kScratchSize));
 }
@@ -528,6 +550,7 @@ int16_t draw_strip_rows() {
 int16_t lzw_row(void*, int16_t, int16_t y, uint16_t count) {
   const RowSource& s = *row_source;
   const int16_t picture_row = int16_t(y - state.margin_y);
+  undo_differencing(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize));
   const uint16_t shown = uint16_t(std::max<int16_t>(state.double_size ? state.shown_width / 2 : state.shown_width, 0));
   if (draw.true_colour) {
     draw_direct_row(draw.video_segment, picture_row, draw.to_memory, std::min<uint16_t>(shown, s.width),

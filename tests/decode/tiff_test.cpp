@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ccitt", with_tag(259, kShort, {2}), kCcittRefused},
         BadCase{"ccitt_group4", with_tag(259, kShort, {4}), kCcittRefused},
         BadCase{"jpeg", with_tag(259, kShort, {7}), kNotValid},
-        BadCase{"predictor", with_tag(317, kShort, {2}), kNotValid},
+        BadCase{"floating_point_predictor", with_tag(317, kShort, {3}), kNotValid},
         BadCase{"sixteen_bit_samples", with_tag(258, kShort, {16}), kNotValid},
         BadCase{"million_strips", with_tag(273, kLong, std::vector<uint32_t>(20000, 8)), kNoMemory},
         BadCase{"width_past_a_word", with_tag(256, kLong, {70000}), kSizeConflict},
@@ -386,6 +386,61 @@ TEST_F(TiffTest, LzwBadCodeEndsThePictureWithZero) {
   ASSERT_EQ(show(picture_file(false, 1, 2, 8, 1, 5, {w.bytes()}, 2).build()), 0);
   EXPECT_EQ(pixel(0, 0), 9);
   EXPECT_EQ(pixel(0, 1), 0xEE);
+}
+
+}  // namespace
+
+namespace {
+
+TiffFile rgb_file(int w, int h, int compression, const std::vector<Bytes>& strips, int samples = 3) {
+  TiffFile f = picture_file(false, w, h, 8, 2, compression, strips, h);
+  f.entries[2].values.assign(size_t(samples), 8);
+  f.tag(277, kShort, {uint32_t(samples)});
+  return f;
+}
+
+TEST_F(TiffTest, RgbRowsBecomeColourCubeEntriesOnAPaletteDisplay) {
+  // Red first in the file; without a hi-colour mode: the cube reduced from
+  // the picture's own colours (two here) or, for LZW, the cube.
+  const Bytes rgb{255, 0, 0, 0, 0, 255};
+  ASSERT_EQ(header(rgb_file(2, 1, 1, {rgb}).build()), 0);
+  EXPECT_STREQ(picture.info_text, "TIFF 24 bit 1 plane image ");
+  EXPECT_EQ(state.colour_count, 0);
+  ASSERT_EQ(show(rgb_file(2, 1, 5, {tiff_lzw(rgb)}).build()), 0);
+  EXPECT_EQ(rows(2, 1)[0], (Bytes{5 * 36, 5}));
+  ASSERT_EQ(show(rgb_file(1, 1, 5, {tiff_lzw({0, 255, 0, 77})}, 4).build()), 0);
+  EXPECT_EQ(pixel(0, 0), 5 * 6);
+}
+
+TEST_F(TiffTest, TrueColourRowsWiderThanTheRowBufferAreRefused) {
+  EXPECT_EQ(header(rgb_file(1366, 1, 1, {Bytes(3 * 1366, 0)}).build()), kSizeConflict);
+  EXPECT_EQ(header(rgb_file(1365, 1, 1, {Bytes(3 * 1365, 0)}).build()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TiffTest, PackBitsRunsGoOnIntoTheNextRowOfTheStrip) {
+  // One repeat of 6 and one literal run of 4 across rows of 3 pixels.
+  ASSERT_EQ(show(picture_file(false, 3, 4, 8, 1, 32773, {{0xFB, 9, 3, 1, 2, 3, 4, 1, 7, 8}}, 4).build()), 0);
+  EXPECT_EQ(rows(3, 4), (std::vector<Bytes>{{9, 9, 9}, {9, 9, 9}, {1, 2, 3}, {4, 7, 8}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TiffTest, HorizontalDifferencingIsUndone) {
+  // 8-bit grey: 10, +5, +250 (wrapping to 9); LZW RGB: each sample from its own.
+  TiffFile grey = picture_file(false, 3, 1, 8, 1, 32773, {{2, 10, 5, 250}}, 1);
+  grey.tag(317, kShort, {2});
+  ASSERT_EQ(show(grey.build()), 0);
+  EXPECT_EQ(rows(3, 1)[0], (Bytes{10, 15, 9}));
+  TiffFile rgb = rgb_file(2, 1, 5, {tiff_lzw({250, 0, 0, 5, 0, 255})});
+  rgb.tag(317, kShort, {2});
+  ASSERT_EQ(show(rgb.build()), 0);
+  EXPECT_EQ(rows(2, 1)[0], (Bytes{5 * 36, 5 * 36 + 5}));  // red 250, then magenta (250 + 5, 0, 0 + 255)
 }
 
 }  // namespace

@@ -96,8 +96,9 @@ def tiff(data):
         b0, b1 = data[tags[273][0]], data[tags[273][0] + 1]
         if b0 == 0 and b1 & 1:
             return "refused: old-style LZW, codes least significant bit first"
-    if tags.get(317, [1])[0] > 1:
-        return "refused: differencing predictor"
+    predictor = tags.get(317, [1])[0]
+    if predictor > 2 or (predictor == 2 and tags.get(258, [1])[0] != 8):
+        return "refused: predictor %d with %d-bit samples" % (predictor, tags.get(258, [1])[0])
     spp = tags.get(277, [1])[0]
     bits = tags.get(258, [1])
     photometric = tags.get(262, [None])[0]

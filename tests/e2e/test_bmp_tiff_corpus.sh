@@ -18,10 +18,20 @@ SUITE="$CORPUS/bmp/bmpsuite"
 # match, by base name. Each is still run: it must show a picture (exit 0).
 declare -A not_compared=(
   [pal8badindex]="pixels index past the colour table: the reference paints them black, DORNEL shows palette entries the file leaves unset"
+  [pil136]="associated (premultiplied) alpha: DORNEL shows the stored colours, the picture over black; Pillow divides the alpha out"
 )
+# bmpsuite pictures whose reference is another file's: the RLE bitmaps show
+# the uncompressed ones' picture (ImageMagick reads pal4rle's colours
+# differently); rgb16faketrns's reference shows its stray alpha bit as
+# transparency, which no reader of this kind has, so it is compared with
+# the independent decoders, which ignore that bit as DORNEL does.
+declare -A same_as=([pal4rle]=pal4 [pal8rle]=pal8 [rgb16faketrns]=)
 
-# Damaged on purpose: bmpsuite's b/ files and image-rs's "lenient" ones.
+# Damaged on purpose: bmpsuite's b/ files and image-rs's "lenient" ones;
+# bmpsuite's q/ files may be shown or refused, and when shown may have no
+# independent decode either.
 damaged() { [[ "$1" == */b/* || "$1" == */lenient/* ]]; }
+questionable() { [[ "$1" == */q/* ]] || damaged "$1"; }
 
 # The reference picture of a file, or nothing when there is none.
 reference() {
@@ -29,6 +39,10 @@ reference() {
   # bmpsuite's "-0" pictures fill what RLE leaves undrawn with colour 0, as
   # the screen under the picture is; image-rs holds copies of those files.
   if [ -f "$SUITE/html/$name-0.png" ]; then echo "$SUITE/html/$name-0.png"; return; fi
+  if [[ "$f" == */bmpsuite/* && -v same_as[$name] ]]; then
+    if [ -n "${same_as[$name]}" ]; then echo "$SUITE/html/${same_as[$name]}.png"; fi
+    return 0
+  fi
   case "$f" in
     */bmpsuite/*) if [ -f "$SUITE/html/$name.png" ]; then echo "$SUITE/html/$name.png"; fi ;;
     */bmp/image-rs/*) local r="$CORPUS/bmp/image-rs/reference/images/$(basename "$f").png"
@@ -104,7 +118,7 @@ for f in $files; do
     [ "$(true_colour "$f")" = yes ] && tol=8
     if [ -z "$ref" ] && ! independent "$f" >expected.ppm; then
       verdict="shown, not compared: neither ImageMagick nor Pillow decodes it"
-      damaged "$rel" || fail "$rel: no independent decode"
+      questionable "$rel" || fail "$rel: no independent decode"
     elif out="$($PY "$COMPARE" check x.png "${ref:--}" --tol $tol <expected.ppm 2>&1)"; then
       verdict="compared with ${ref:+the reference}${ref:-an independent decode}: $out"
     else

@@ -9,12 +9,12 @@ PY=/usr/bin/python3
 COMPARE="$TESTS_DIR/e2e/picture_compare.py"
 FACTS="$TESTS_DIR/e2e/picture_facts.py"
 
-pillow() {  # pillow SOURCE MODE OUT [save options as Python keywords]
+pillow() {  # pillow SOURCE MODE OUT [COMPRESSION]
   $PY - "$@" <<'PYEOF'
 import sys
 from PIL import Image
 src, mode, out = sys.argv[1:4]
-opts = eval("dict(%s)" % (sys.argv[4] if len(sys.argv) > 4 else ""))
+opts = {"compression": sys.argv[4]} if len(sys.argv) > 4 else {}
 im = Image.open(src)
 im = im.convert(mode) if mode != "P" else im.convert("RGB").quantize(256)
 im.save(out, **opts)
@@ -68,13 +68,13 @@ variants=(
   "pillow-tiff-raw-P|pillow \$S P \$O"
   "pillow-tiff-raw-RGB|pillow \$S RGB \$O"
   "pillow-tiff-raw-RGBA|pillow \$S RGBA \$O"
-  "pillow-tiff-packbits-L|pillow \$S L \$O compression='packbits'"
-  "pillow-tiff-packbits-RGB|pillow \$S RGB \$O compression='packbits'"
-  "pillow-tiff-lzw-P|pillow \$S P \$O compression='tiff_lzw'"
-  "pillow-tiff-lzw-RGB|pillow \$S RGB \$O compression='tiff_lzw'"
-  "pillow-tiff-lzw-1|pillow \$S 1 \$O compression='tiff_lzw'"
-  "pillow-tiff-deflate|pillow \$S RGB \$O compression='tiff_adobe_deflate'"
-  "pillow-tiff-group4|pillow \$S 1 \$O compression='group4'"
+  "pillow-tiff-packbits-L|pillow \$S L \$O packbits"
+  "pillow-tiff-packbits-RGB|pillow \$S RGB \$O packbits"
+  "pillow-tiff-lzw-P|pillow \$S P \$O tiff_lzw"
+  "pillow-tiff-lzw-RGB|pillow \$S RGB \$O tiff_lzw"
+  "pillow-tiff-lzw-1|pillow \$S 1 \$O tiff_lzw"
+  "pillow-tiff-deflate|pillow \$S RGB \$O tiff_adobe_deflate"
+  "pillow-tiff-group4|pillow \$S 1 \$O group4"
 )
 
 printf '%-34s %-10s %6s  %s\n' VARIANT SIZE STATUS RESULT
