@@ -549,6 +549,8 @@ int16_t draw_strip_rows() {
 
 int16_t lzw_row(void*, int16_t, int16_t y, uint16_t count) {
   const RowSource& s = *row_source;
+  // Rows below the display's last line cannot be drawn: the picture ends.
+  if (y >= state.virtual_rows) return 27;
   const int16_t picture_row = int16_t(y - state.margin_y);
   undo_differencing(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize));
   const uint16_t shown = uint16_t(std::max<int16_t>(state.double_size ? state.shown_width / 2 : state.shown_width, 0));

@@ -8,9 +8,10 @@ ImageMagick output). The picture sits where DORNEL centres it: in the middle
 of the screen when smaller than it, else at the top left, clipped to the
 screen.
 
-  check SHOT PICTURE [--tol N] [--mean M] [--planar16] [--skip-bottom R]
+  check SHOT PICTURE [--tol N] [--mean M] [--planar16] [--skip-bottom R] [--over-black]
       every pixel within N of the expected colour after the 6-bit DAC's
-      rounding (default 4); with --mean, the mean of the largest component
+      rounding (default 4); --over-black: a picture with alpha is expected
+      as drawn over black (premultiplied TIFF samples shown as stored); with --mean, the mean of the largest component
       error must be at most M instead (colour reductions), and is printed.
 Exit status 0 when the check holds, 1 when it fails.
 """
@@ -26,15 +27,17 @@ def widen(v):
     return (v << 2) | (v >> 4)
 
 
-def load(path):
-    if path == "-":
-        return Image.open(io.BytesIO(sys.stdin.buffer.read())).convert("RGB")
-    return Image.open(path).convert("RGB")
+def load(path, over_black=False):
+    im = Image.open(io.BytesIO(sys.stdin.buffer.read()) if path == "-" else path)
+    if over_black and im.mode in ("RGBA", "LA", "PA") or (over_black and "transparency" in im.info):
+        im = im.convert("RGBA")
+        return Image.alpha_composite(Image.new("RGBA", im.size, (0, 0, 0, 255)), im).convert("RGB")
+    return im.convert("RGB")
 
 
 def check(args):
     shot_path, pic_path = args[0], args[1]
-    tol, mean_limit, planar16, skip = 4, None, False, 0
+    tol, mean_limit, planar16, skip, over_black = 4, None, False, 0, False
     i = 2
     while i < len(args):
         a = args[i]
@@ -44,13 +47,15 @@ def check(args):
             mean_limit = float(args[i + 1]); i += 1
         elif a == "--planar16":
             planar16 = True
+        elif a == "--over-black":
+            over_black = True
         elif a == "--skip-bottom":
             skip = int(args[i + 1]); i += 1
         else:
             raise SystemExit("unknown option " + a)
         i += 1
     shot = Image.open(shot_path).convert("RGB")
-    want = load(pic_path)
+    want = load(pic_path, over_black)
     # 16-colour planar modes put the picture on a byte boundary: the centred
     # place less its remainder of 8 is tried as well.
     results = [compare(shot, want, tol, mean_limit, align, skip)

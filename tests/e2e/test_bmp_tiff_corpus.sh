@@ -18,7 +18,6 @@ SUITE="$CORPUS/bmp/bmpsuite"
 # match, by base name. Each is still run: it must show a picture (exit 0).
 declare -A not_compared=(
   [pal8badindex]="pixels index past the colour table: the reference paints them black, DORNEL shows palette entries the file leaves unset"
-  [pil136]="associated (premultiplied) alpha: DORNEL shows the stored colours, the picture over black; Pillow divides the alpha out"
 )
 # bmpsuite pictures whose reference is another file's: the RLE bitmaps show
 # the uncompressed ones' picture (ImageMagick reads pal4rle's colours
@@ -47,7 +46,7 @@ reference() {
     */bmpsuite/*) if [ -f "$SUITE/html/$name.png" ]; then echo "$SUITE/html/$name.png"; fi ;;
     */bmp/image-rs/*) local r="$CORPUS/bmp/image-rs/reference/images/$(basename "$f").png"
       if [ -f "$r" ]; then echo "$r"; fi ;;
-    */tiff/image-rs/*) local r="$CORPUS/tiff/image-rs/reference/testsuite/$name.png"
+    */tiff/image-rs/*) local r="$CORPUS/tiff/image-rs/reference/testsuite/$(basename "$f").png"
       if [ -f "$r" ]; then echo "$r"; fi ;;
   esac
   return 0
@@ -59,7 +58,10 @@ reference() {
 # colour maps differently); the other one when the first refuses the file.
 imagemagick() { convert "$1[0]" -auto-orient ppm:- 2>/dev/null; }
 pillow() {
-  $PY -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").save(sys.stdout.buffer, "PPM")' "$1" 2>/dev/null
+  $PY -c 'import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.convert("RGBA" if "A" in im.mode else "RGB").save(sys.stdout.buffer, "PNG")' "$1" 2>/dev/null
 }
 independent() {
   case "$1" in
@@ -81,6 +83,15 @@ except Exception:
 PYEOF
 }
 
+associated_alpha() {
+  $PY -c 'import sys
+from PIL import Image
+try:
+    print("yes" if Image.open(sys.argv[1]).tag_v2.get(338) == (1,) else "no")
+except Exception:
+    print("no")' "$1"
+}
+
 printf '%-44s %6s  %s\n' FILE STATUS RESULT
 files=$(find "$CORPUS/bmp" "$CORPUS/tiff" -type f \( -iname '*.bmp' -o -iname '*.tif' -o -iname '*.tiff' \) | sort)
 # DORNEL_CORPUS_ONLY=text runs the files whose path holds the text.
@@ -92,7 +103,7 @@ for f in $files; do
   ext=bmp
   case "$base" in *.tif|*.tiff|*.TIF|*.TIFF) ext=tif ;; esac
   cp "$f" "x.$ext"
-  rm -f x.png x.txt expected.ppm; : >expected.ppm
+  rm -f x.png x.txt expected.img; : >expected.img
   facts="$($PY "$FACTS" "$f")"
   set +e
   timeout 60 "$DORNEX" --host=headless --state=none --text=x.txt --keys='{Wait 60}{Shot x.png}{Esc}' "x.$ext" /Z \
@@ -116,10 +127,14 @@ for f in $files; do
     ref="$(reference "$f" "$name")"
     tol=4
     [ "$(true_colour "$f")" = yes ] && tol=8
-    if [ -z "$ref" ] && ! independent "$f" >expected.ppm; then
+    # TIFF samples with associated (premultiplied) alpha hold the picture as
+    # drawn over black, which is what DORNEL shows.
+    over=
+    [ "$(associated_alpha "$f")" = yes ] && over=--over-black
+    if [ -z "$ref" ] && ! independent "$f" >expected.img; then
       verdict="shown, not compared: neither ImageMagick nor Pillow decodes it"
       questionable "$rel" || fail "$rel: no independent decode"
-    elif out="$($PY "$COMPARE" check x.png "${ref:--}" --tol $tol <expected.ppm 2>&1)"; then
+    elif out="$($PY "$COMPARE" check x.png "${ref:--}" --tol $tol $over <expected.img 2>&1)"; then
       verdict="compared with ${ref:+the reference}${ref:-an independent decode}: $out"
     else
       verdict="DIFFERS from ${ref:-the independent decode}: $out"

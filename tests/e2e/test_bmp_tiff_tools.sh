@@ -116,4 +116,24 @@ for size in 320x200 1024x768; do
   done
 done
 
+# A true-colour TIFF without a hi-colour mode: with no VESA BIOS the picture
+# is reduced to 256 colours, with /E to 16; the mean error against the
+# original is printed and held to a bound (the 5-bit cut alone gives about 4).
+convert -seed 7 -size 320x200 plasma:fractal -blur 0x1 -depth 8 src.ppm
+convert src.ppm -compress none red.tif
+convert src.ppm -compress lzw -define tiff:predictor=1 redlzw.tif
+for run in "256 reduced|--vesa=none|red.tif|12" "16 reduced|--vesa=none /E|red.tif|40" \
+           "LZW, colour cube|--vesa=none|redlzw.tif|30"; do
+  IFS='|' read -r label opts file limit <<<"$run"
+  rm -f x.png
+  set +e
+  # shellcheck disable=SC2086
+  timeout 60 "$DORNEX" --host=headless --state=none $opts --keys='{Wait 60}{Shot x.png}{Esc}' $file /Z >/dev/null 2>&1
+  st=$?
+  set -e
+  if [ "$st" -ne 0 ] || [ ! -s x.png ]; then fail "$label: exit status $st"; continue; fi
+  out="$($PY "$COMPARE" check x.png src.ppm --mean "$limit")" || fail "$label: $out"
+  printf '%-34s %-10s %6s  %s\n' "tiff-rgb $label" 320x200 "$st" "$out"
+done
+
 finish
