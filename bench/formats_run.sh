@@ -37,9 +37,19 @@ median() {  # the median of N runs of "$@", in milliseconds
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((N + 1) / 2))p" | awk '{printf "%.2f", $1 / 1000}'
 }
+cpu_median() {  # the median CPU time (user + system) of N runs of "$@", in milliseconds
+  local times=()
+  for _ in $(seq "$N"); do
+    times+=($(/usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{printf "%d", ($1 + $2) * 1000}'))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((N + 1) / 2))p"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2fx", a / b; else printf "-" }'; }
 
-printf '%-26s %9s %9s %9s %9s %9s  %s\n' "file (median of $N, ms)" dornex netpbm magick pillow fastest "dornex vs fastest peer"
+# dornex's whole run includes the key-script player's pacing (it hands the
+# Escape key over only once the program has waited for input a while); the
+# "cpu" column is dornex's own CPU time (user + system) for the same run.
+printf '%-26s %9s %9s %9s %9s %9s %9s  %s\n' "file (median of $N, ms)" dornex "dx cpu" netpbm magick pillow fastest "dornex vs fastest peer"
 for spec in "PCX8.PCX:pcxtoppm" "PCX24.PCX:pcxtoppm" "BMP8.BMP:bmptopnm" "BMPRLE8.BMP:bmptopnm" \
             "TGA24.TGA:tgatoppm" "TGARLE.TGA:tgatoppm" "TIFLZW.TIF:tifftopnm" "TIFRAW.TIF:tifftopnm"; do
   f="${spec%%:*}"; tool="${spec##*:}"
@@ -50,9 +60,10 @@ for spec in "PCX8.PCX:pcxtoppm" "PCX24.PCX:pcxtoppm" "BMP8.BMP:bmptopnm" "BMPRLE
     continue
   fi
   d=$(median "$DORNEX" --host=headless --state=none --keys='{Esc}' /A "$f")
+  dc=$(cpu_median "$DORNEX" --host=headless --state=none --keys='{Esc}' /A "$f")
   p1=$(median sh -c "$tool $f >/dev/null")
   p2=$(median sh -c "convert $f ppm:- >/dev/null")
   p3=$(median $PY -c "from PIL import Image; Image.open('$f').load()")
   best=$(printf '%s\n' "$p1" "$p2" "$p3" | sort -n | head -n 1)
-  printf '%-26s %9s %9s %9s %9s %9s  %s\n' "$f" "$d" "$p1" "$p2" "$p3" "$best" "$(ratio "$best" "$d") (dornex is $(ratio "$d" "$best") the fastest peer's time)"
+  printf '%-26s %9s %9s %9s %9s %9s %9s  %s\n' "$f" "$d" "$dc" "$p1" "$p2" "$p3" "$best" "$(ratio "$best" "$d") (dornex is $(ratio "$d" "$best") the fastest peer's time)"
 done
