@@ -46,6 +46,9 @@ reference() {
     */bmpsuite/*) if [ -f "$SUITE/html/$name.png" ]; then echo "$SUITE/html/$name.png"; fi ;;
     */bmp/image-rs/*) local r="$CORPUS/bmp/image-rs/reference/images/$(basename "$f").png"
       if [ -f "$r" ]; then echo "$r"; fi ;;
+    # hpredict's reference leaves its faint premultiplied pixels out, where
+    # Pillow (libtiff) keeps them: it is compared with Pillow's decode.
+    */tiff/image-rs/*hpredict*) ;;
     */tiff/image-rs/*) local r="$CORPUS/tiff/image-rs/reference/testsuite/$(basename "$f").png"
       if [ -f "$r" ]; then echo "$r"; fi ;;
   esac
