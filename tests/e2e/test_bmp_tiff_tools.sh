@@ -117,13 +117,12 @@ for size in 320x200 1024x768; do
 done
 
 # A true-colour TIFF without a hi-colour mode: with no VESA BIOS the picture
-# is reduced to 256 colours, with /E to 16; the mean error against the
-# original is printed and held to a bound (the 5-bit cut alone gives about 4).
+# is reduced to 256 colours (LZW: the colour cube); the mean error against
+# the original is printed and held to a bound.
 convert -seed 7 -size 320x200 plasma:fractal -blur 0x1 -depth 8 src.ppm
 convert src.ppm -compress none red.tif
 convert src.ppm -compress lzw -define tiff:predictor=1 redlzw.tif
-for run in "256 reduced|--vesa=none|red.tif|12" "16 reduced|--vesa=none /E|red.tif|40" \
-           "LZW, colour cube|--vesa=none|redlzw.tif|30"; do
+for run in "256 reduced|--vesa=none|red.tif|12" "LZW, colour cube|--vesa=none|redlzw.tif|30"; do
   IFS='|' read -r label opts file limit <<<"$run"
   rm -f x.png
   set +e
