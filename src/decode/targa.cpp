@@ -195,7 +195,7 @@ int16_t read_raw_row(RowSource& s) {
 
 // A packet header: a count of (c & 7Fh) + 1; bit 7 set: one pixel repeated,
 // else that many pixels follow. Packets carry on into the next row.
-void start_packet(const RowSource& s) {
+void start_packet() {
   const uint8_t c = next_packed_byte();
   tga.packet_left = uint16_t((c & 0x7F) + 1);
   tga.packet_run = c & 0x80;
@@ -206,7 +206,7 @@ void start_packet(const RowSource& s) {
 int16_t read_packed_row(RowSource& s) {
   RowCursor cursor = start_row(s);
   for (uint32_t i = 0; i < s.width; ++i) {
-    if (tga.packet_left == 0) start_packet(s);
+    if (tga.packet_left == 0) start_packet();
     if (!tga.packet_run)
       for (int b = 0; b < tga.file_bytes; ++b) tga.pixel[b] = next_packed_byte();
     --tga.packet_left;
