@@ -39,7 +39,7 @@ std::string expand_home(const std::string& arg) {
   return arg;
 }
 
-// The program refuses file specifications longer than this.
+// The program refuses file names with their paths longer than this.
 constexpr size_t kDosSpecMax = 48;
 
 // DOS path of an existing host directory, mounting the next free letter on it

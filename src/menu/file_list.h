@@ -21,7 +21,7 @@ void format_entry(char* out, const char* name, uint32_t size);
 // One directory search for `pattern`; writes up to `room` entries from `out`
 // on and returns how many.
 int16_t list_files(const char* pattern, char* out, int room);
-// Builds the list for the menu specification. Ends the program with "Not
+// Builds the list for the menu's file pattern. Ends the program with "Not
 // enough memory" when no work array can be had.
 void build_file_list(const char* spec);
 // Copies entry `index` (19 bytes) out of the list block.

@@ -59,7 +59,7 @@ model "{F7}{F8}" '"mode_index": 3, "flags": "LOCK WAIT"'
 model "{F7}{F7}" '"mode_index": 3, "flags": "AUTO"'
 model "{F7}{F7}{F7}{F8}{F8}" '"mode_index": 3'
 model "{F4}" '"mode_index": 1' "16 Color" '[[640,350],[640,480],[800,600],[1024,768]]'
-# F10 shows the listed specification; Alt Z the name display.
+# F10 shows the listed file pattern; Alt Z the name display.
 model "{F10}" '"mode_index": 3, "status": "C:\\PICS\\*.*"'
 model "{Alt+Z}" '"mode_index": 3, "status": "Name display now off"'
 model "{Alt+Z}{Alt+Z}" '"mode_index": 3, "status": "Name display now on"'
