@@ -49,6 +49,7 @@ constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 const uint8_t* keys = nullptr;
 size_t key_count = 0, key_next = 0;
 int idle_polls = 0, escapes = 0;
+bool idle_said = false;
 uint32_t last_draws = 0;
 
 // The user: each fuzzed key when the program waits (at a blocking read, or
@@ -61,10 +62,17 @@ void answer_input(mach::InputCheck kind) {
     last_draws = mach::machine_draw_count();
     idle_polls = 0;
   }
-  const bool now = key_next < key_count && (keys[key_next] & 0x80);
+  // A loop that says it waits (the colour cycling does, between its steps)
+  // gets the next key at its next look, whatever it drew meanwhile.
+  if (kind == mach::InputCheck::idle) {
+    idle_said = true;
+    return;
+  }
+  const bool now = (key_next < key_count && (keys[key_next] & 0x80)) || idle_said;
   if (kind == mach::InputCheck::key_peek && !now && ++idle_polls < 50) return;
   if (kind != mach::InputCheck::key_read && kind != mach::InputCheck::key_peek) return;
   idle_polls = 0;
+  idle_said = false;
   if (key_next < key_count) {
     mach::kbd_push(kKeys[(keys[key_next++] & 0x7F) % kKeyCount]);
   } else {
@@ -126,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keys = data + 2;
   key_next = 0;
   idle_polls = escapes = 0;
+  idle_said = false;
   last_draws = 0;
   size_t at = 2 + key_count;
   std::error_code ec;
