@@ -29,7 +29,9 @@ uint16_t convertible_pixels(uint16_t source_kind) {
 int16_t read_screen_row(RowSource* s) {
   s->restart = 0;
   if (s->rows_left == 0) return 0;
-  const uint32_t start = uint32_t(s->top) * s->line_bytes + uint32_t(s->margin_x) * s->sample_bits / 8;
+  // Whole bytes a pixel in the hi-colour modes: a 15-bit pixel takes two.
+  const uint32_t bits = s->pixel_bytes > 1 ? 8u * s->pixel_bytes : s->sample_bits;
+  const uint32_t start = uint32_t(s->top) * s->line_bytes + uint32_t(s->margin_x) * bits / 8;
   const uint8_t planes = std::max<uint8_t>(s->planes, 1);
   // A row longer than the row buffer is cut to it.
   const uint32_t per_plane = std::min<uint32_t>(uint32_t(s->pixel_bytes) * s->row_bytes, kScratchSize / planes);

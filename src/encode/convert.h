@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/state.h"
+
 struct ConvertState {
   int16_t write_buffer_fresh;  // the next buffered_write starts with an empty buffer
   uint16_t write_count;        // bytes waiting in the output buffer
@@ -63,6 +65,13 @@ void read_picture_row(int16_t picture_row);
 
 // The row source for reading the screen back through read_row.
 void prepare_screen_row_source();
+// `count` pixels of screen row `s.top` from margin_x (s the screen row
+// source) as colours of `dest_kind` (a 15-bit word or three bytes, red first
+// when `red_first` is set) into `out`, which holds 4 x count bytes. Palette
+// displays give their indexes' dac_palette colours. Counts the row off
+// rows_left; the caller moves `top`. Returns the bytes stored.
+int16_t read_screen_colours(RowSource& s, uint8_t* out, uint16_t count, int16_t dest_kind,
+                            int16_t red_first);
 
 // The EGA colour code (bits 00rgbRGB) nearest an 8-bit RGB triple: per
 // component, below 64 nothing, below 128 the low-intensity bit, below 192

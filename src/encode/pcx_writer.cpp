@@ -1,6 +1,7 @@
 // The PCX writer: the 128-byte header, the rows plane by plane, run-length
 // encoded, and after a 256-colour screen's rows the 0Ch marker and palette.
-// Option /S saves a resumed screen this way.
+// 256 colours in one plane, 16 in four, true colour in three (red, green,
+// blue). Option /S saves a resumed screen this way.
 #include "encode/pcx_writer.h"
 
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include "core/results.h"
 #include "core/state.h"
 #include "decode/decoder.h"
+#include "decode/row_source.h"
 #include "display/display.h"
+#include "display/pixels.h"
 #include "encode/boxes.h"
 #include "encode/convert.h"
 #include "platform/platform.h"
@@ -19,18 +22,34 @@ namespace {
 constexpr uint16_t kRowLimit = 10000;
 constexpr uint16_t kLongestRun = 63;
 constexpr uint16_t kResumedBuffer = 13000, kResumedBufferSize = 12000;
+constexpr uint16_t kBufferCap = 10010;
 
-enum class Form { colours256, colours16 };
+enum class Form { colours256, colours16, colours24 };
 
 void put16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
 
-uint16_t plane_line_bytes() {
+uint16_t plane_line_bytes(Form form) {
   const uint16_t w = uint16_t(state.shown_width);
-  const uint16_t bytes = state.use_256 ? w : uint16_t((w + 7u) / 8u);
+  const uint16_t bytes = form != Form::colours16 ? w : uint16_t((w + 7u) / 8u);
   return uint16_t((bytes + 1u) & ~1u);
+}
+
+uint16_t plane_count(Form form) {
+  return form == Form::colours256 ? 1 : form == Form::colours24 ? 3 : 4;
+}
+
+// True colour: the row's colours red first, then every third byte from
+// byte p into plane p.
+void read_colour_planes(RowSource& s, uint8_t* colours, uint8_t* planes, uint16_t bpl) {
+  read_screen_colours(s, colours, bpl, kRgb24, 1);
+  s.top = uint16_t(s.top + 1);
+  for (uint16_t p = 0; p < 3; ++p) {
+    uint8_t* plane = planes + p * bpl;
+    for (uint16_t i = 0; i < bpl; ++i) plane[i] = colours[3u * i + p];
+  }
 }
 
 // The planes of picture row `row` into `planes`, bytes per plane `bpl`.
@@ -56,30 +75,37 @@ void read_row_planes(Form form, int16_t row, uint8_t* planes, uint16_t bpl) {
 
 int16_t write_contents(const char* path, Form form) {
   if (create_output_file(path) < 0) return kCantWrite;
-  const uint16_t bpl = plane_line_bytes();
-  const uint16_t plane_count = form == Form::colours256 ? 1 : 4;
+  const uint16_t bpl = plane_line_bytes(form);
+  const uint16_t planes_per_row = plane_count(form);
   if (!state.has_dac) ega_palette_to_rgb(dac_palette);
   uint8_t header[128] = {0x0A, 5, 1};
-  header[3] = state.use_256 ? 8 : 1;
+  header[3] = form == Form::colours16 ? 1 : 8;
   put16(header + 8, uint16_t(state.shown_width - 1));
   put16(header + 10, uint16_t(state.shown_virtual_rows - 1));
   put16(header + 12, uint16_t(state.shown_width));
   put16(header + 14, uint16_t(state.shown_virtual_rows));
   std::memcpy(header + 16, dac_palette, 48);
-  header[65] = uint8_t(plane_count);
+  header[65] = uint8_t(planes_per_row);
   put16(header + 66, bpl);
   if (write_output(header, 128, kCantWrite) < 0) end_with_cannot_write(path);
 
-  // The row's planes, then their encoding (at most twice as long).
-  const uint32_t plane_bytes = uint32_t(bpl) * plane_count;
-  auto* work = static_cast<uint8_t*>(allocate(plane_bytes * 3));
+  // The row's planes, their encoding (at most twice as long), and for true
+  // colour the row's colours (room for four bytes a pixel while converting).
+  const uint32_t plane_bytes = uint32_t(bpl) * planes_per_row;
+  const uint32_t colour_bytes = form == Form::colours24 ? 4u * bpl : 0;
+  auto* work = static_cast<uint8_t*>(allocate(plane_bytes * 3 + colour_bytes));
   if (!work) return kNoMemory;
   uint8_t* planes = work;
   uint8_t* encoded = work + plane_bytes;
+  uint8_t* colours = encoded + 2 * plane_bytes;
+  if (form == Form::colours24) prepare_screen_row_source();
   int16_t result = 0;
   for (int16_t row = 0; row < state.shown_virtual_rows && result >= 0; ++row) {
-    read_row_planes(form, row, planes, bpl);
-    const uint16_t length = encode_pcx_planes(planes, encoded, bpl, plane_count);
+    if (form == Form::colours24)
+      read_colour_planes(*row_source, colours, planes, bpl);
+    else
+      read_row_planes(form, row, planes, bpl);
+    const uint16_t length = encode_pcx_planes(planes, encoded, bpl, planes_per_row);
     result = buffered_write(encoded, length, 0, kRowLimit);
   }
   release(work);
@@ -137,4 +163,25 @@ int16_t write_pcx_resumed(char* path) {
   reader.read_buffer = nullptr;
   reader.read_buffer_size = 0;
   return result;
+}
+
+int16_t write_pcx(char* base_path, int16_t, int16_t) {
+  release_resources(0xEF);
+  int16_t result = begin_conversion(base_path, "PCX", kBufferCap);
+  if (result == 0) {
+    Form form = Form::colours24;
+    const char* name = "PCX 24 bit, 3 plane";
+    if (desc->mode_kind == 0) {
+      form = Form::colours16;
+      name = "PCX 16 color, 4 plane";
+    } else if (desc->mode_kind == 1 &&
+               (ask_yes_no(state.message_row + 3, 0, "Do you want a 24 bit PCX file? ") & 0xFF) != 'Y') {
+      form = Form::colours256;
+      name = "PCX";
+    }
+    show_packing_notice(name);
+    result = write_contents(base_path, form);
+  }
+  finish_conversion(result, base_path);
+  return 0;
 }

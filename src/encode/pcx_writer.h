@@ -1,7 +1,12 @@
-// The PCX writer: version 5, run-length encoded, 256 colours in one plane
-// or 16 colours in four planes.
+// The PCX writer: version 5, run-length encoded, 256 colours in one plane,
+// 16 colours in four planes, or true colour in three.
 #pragma once
 #include <cstdint>
+
+// The viewer's Z key: 16 colours on 16-colour screens, 256 colours or (when
+// asked for) true colour on 256-colour screens, true colour on hi-colour
+// screens. Always 0: a failure has shown its message.
+int16_t write_pcx(char* base_path, int16_t interlace, int16_t variant);
 
 // Option /S: the screen of a resumed picture under `path`, exactly as
 // typed, without any question or message. 0 or a negative result.

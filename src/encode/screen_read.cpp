@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "decode/row_source.h"
 #include "display/banks.h"
 #include "display/display.h"
+#include "display/pixels.h"
 #include "display/row_output.h"
 #include "encode/convert.h"
 #include "platform/platform.h"
@@ -37,6 +39,8 @@ uint8_t read_display_byte(uint32_t address) {
   read_display(address, &b, 1);
   return b;
 }
+
+bool is_word_format(int16_t kind) { return kind == kRgb15 || kind == kRgb16; }
 
 uint32_t line_address(int32_t y) { return uint32_t(y) * uint16_t(state.bytes_per_line); }
 
@@ -165,4 +169,47 @@ void prepare_screen_row_source() {
   s.source_kind = s.dest_kind = desc->mode_kind;
   s.row = state.scratch_buffer;
   s.convert = 0;
+}
+
+int16_t read_screen_colours(RowSource& s, uint8_t* out, uint16_t count, int16_t dest_kind,
+                            int16_t red_first) {
+  const int dest_bytes = pixel_format_bytes(dest_kind);
+  if (desc->mode_kind <= 1) {
+    // Palette indexes, through the reads that know every index display
+    // (planes, nibbles in either order, the 8514/A), then the palette.
+    if (display.linear_memory || display.ai_open)
+      read_screen_bytes(int16_t(s.top), state.margin_x, 1, int16_t(count), out);
+    else
+      read_screen_planar(int16_t(s.top), state.margin_x, 1, int16_t(count), out, 4);
+    if (s.rows_left) --s.rows_left;
+    convert_pixels(out, dest_kind, kIndex256, count, 0, red_first);
+    return int16_t(uint32_t(count) * dest_bytes);
+  }
+  // Hi-colour displays through the screen row source, a piece of the row at
+  // a time: the row buffer holds kScratchSize bytes, less than a long row of
+  // 32-bit pixels.
+  constexpr uint16_t kPiece = kScratchSize / 4;
+  const uint16_t rows_left = s.rows_left, left_edge = s.margin_x;
+  for (uint16_t done = 0; done < count;) {
+    const uint16_t piece = std::min<uint16_t>(kPiece, uint16_t(count - done));
+    s.rows_left = rows_left;
+    s.margin_x = uint16_t(left_edge + done);
+    s.row_bytes = piece;
+    s.row = state.scratch_buffer;
+    if (read_row(&s) <= 0) std::memset(s.row, 0, uint32_t(piece) * s.pixel_bytes);
+    const int16_t source_kind = int16_t(s.source_kind);
+    if (is_word_format(source_kind) && is_word_format(dest_kind) && source_kind != dest_kind) {
+      // 16-bit words to 15-bit through the colours: the word-to-word
+      // conversion keeps only four of the five green bits.
+      convert_pixels(s.row, kRgb24, source_kind, piece, 0, 1);
+      convert_pixels(s.row, dest_kind, kRgb24, piece, 1, red_first);
+    } else {
+      convert_pixels(s.row, dest_kind, source_kind, piece, int16_t(s.convert_option), red_first);
+    }
+    std::memcpy(out + uint32_t(done) * dest_bytes, s.row, uint32_t(piece) * dest_bytes);
+    done = uint16_t(done + piece);
+  }
+  s.margin_x = left_edge;
+  s.row_bytes = count;
+  return int16_t(uint32_t(count) * dest_bytes);
 }

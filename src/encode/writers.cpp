@@ -6,7 +6,9 @@
 #include "encode/cut_writer.h"
 #include "encode/gif_writer.h"
 #include "encode/lbm_writer.h"
+#include "encode/pcx_writer.h"
 #include "encode/pictor_writer.h"
+#include "encode/targa_writer.h"
 
 namespace {
 
@@ -17,7 +19,9 @@ const WriterKey kWriterKeys[] = {
     {'>', write_gif, 0, kGifClockwise},
     {'U', write_gif, 0, kGifUpsideDown},
     {'M', write_gif, 0, kGifMirrored},
+    {'Z', write_pcx, 0, 0},
     {'W', write_bmp, 0, 0},
+    {'T', write_targa, 0, 0},
     {'D', write_lbm, 0, 0},
     {'C', write_cut, 0, 0},
     {'P', write_pictor, 0, 0},

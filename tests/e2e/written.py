@@ -6,12 +6,14 @@ independent decoder and compared pixel by pixel, as RGB, with the picture's
 rectangle of a screenshot. The screen shows 6-bit DAC levels and the file
 holds the 8-bit palette, so both sides are compared at 6 bits.
 
-  match SHOT FILE X Y W H TRANSFORM DECODER
+  match SHOT FILE X Y W H TRANSFORM DECODER [BITS]
       X and Y may be "c": the picture is centred on the screen (the left
       edge possibly moved left to a multiple of 8)
       TRANSFORM: plain, ccw, cw, flip (upside down), mirror
       DECODER: pil, magick (ImageMagick's convert), netpbm (the *topnm tool
       named after the extension, or the one given as netpbm:TOOL)
+      BITS: the top bits of each component compared, 6 unless given (8 for
+      a hi-colour screen, 5 for a 16-bit Targa or a 15/16-bit screen)
 """
 import io
 import subprocess
@@ -28,30 +30,59 @@ def decode(path, decoder):
     if decoder == "pil":
         return Image.open(path).convert("RGB")
     if decoder == "magick":
-        out = subprocess.run(["convert", path + "[0]", "-depth", "8", "ppm:-"], check=True,
-                             capture_output=True).stdout
+        # ImageMagick keeps a Targa's rows in file order and notes the
+        # orientation beside them: -auto-orient puts them in place.
+        orient = ["-auto-orient"] if path.lower().endswith(".tga") else []
+        out = subprocess.run(["convert", path + "[0]"] + orient + ["-depth", "8", "ppm:-"],
+                             check=True, capture_output=True).stdout
         return Image.open(io.BytesIO(out)).convert("RGB")
     if decoder.startswith("netpbm"):
         tool = decoder.split(":", 1)[1] if ":" in decoder else NETPBM[path[path.rfind("."):].lower()]
         out = subprocess.run([tool, path], check=True, capture_output=True).stdout
-        out = subprocess.run(["pnmtoplainpnm"], input=out, check=True,
-                             capture_output=True).stdout
-        return Image.open(io.BytesIO(out)).convert("RGB")
+        out = subprocess.run(["ppmtoppm"], input=out, check=True, capture_output=True).stdout
+        return raw_ppm(out)
     raise SystemExit("unknown decoder " + decoder)
 
 
+def raw_ppm(data):
+    """A raw PPM of any maxval, scaled to 8 bits (read here: Pillow 9's
+    plain PPM reader drops digits at its buffer ends)."""
+    fields, pos = [], 2
+    assert data[:2] == b"P6", data[:2]
+    while len(fields) < 3:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(int(data[pos:end]))
+        pos = end
+    w, h, maxval = fields
+    pos += 1
+    if maxval < 256:
+        samples = data[pos:pos + 3 * w * h]
+    else:
+        samples = [(data[pos + 2 * i] << 8 | data[pos + 2 * i + 1]) for i in range(3 * w * h)]
+    scaled = bytes((v * 255 + maxval // 2) // maxval for v in samples)
+    return Image.frombytes("RGB", (w, h), scaled)
+
+
 def main():
-    if len(sys.argv) != 10 or sys.argv[1] != "match":
+    if len(sys.argv) not in (10, 11) or sys.argv[1] != "match":
         raise SystemExit(__doc__)
     shot, path = sys.argv[2], sys.argv[3]
     w, h = int(sys.argv[6]), int(sys.argv[7])
     transform, decoder = sys.argv[8], sys.argv[9]
+    bits = int(sys.argv[10]) if len(sys.argv) == 11 else 6
     whole = Image.open(shot).convert("RGB")
     xs = [int(sys.argv[4])] if sys.argv[4] != "c" else sorted({(whole.size[0] - w) // 2 & ~7, (whole.size[0] - w) // 2})
     y = int(sys.argv[5]) if sys.argv[5] != "c" else (whole.size[1] - h) // 2
     result = None
     for x in xs:
-        result = compare(whole.crop((x, y, x + w, y + h)), path, transform, decoder)
+        result = compare(whole.crop((x, y, x + w, y + h)), path, transform, decoder, bits)
         if result.startswith("ok"):
             break
     if not result.startswith("ok"):
@@ -59,7 +90,7 @@ def main():
     print(result)
 
 
-def compare(screen, path, transform, decoder):
+def compare(screen, path, transform, decoder, bits):
     if transform == "ccw":
         screen = screen.transpose(Image.Transpose.ROTATE_90)
     elif transform == "cw":
@@ -72,7 +103,8 @@ def compare(screen, path, transform, decoder):
     if picture.size != screen.size:
         return "%s: size %s, the screen's picture is %s" % (path, picture.size, screen.size)
     a, b = list(screen.getdata()), list(picture.getdata())
-    bad = [i for i in range(len(a)) if tuple(c >> 2 for c in a[i]) != tuple(c >> 2 for c in b[i])]
+    drop = 8 - bits
+    bad = [i for i in range(len(a)) if tuple(c >> drop for c in a[i]) != tuple(c >> drop for c in b[i])]
     if bad:
         i = bad[0]
         return ("%s (%s): %d pixels differ; first at %d,%d: screen %s, file %s"
