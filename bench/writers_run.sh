@@ -75,3 +75,11 @@ report "IFF ILBM (ByteRun1)" 'DYNY{Esc}' PLASMA.LBM \
 report "Dr. Halo CUT and PAL" 'CYY{Esc}' "PLASMA.CUT PLASMA.PAL"
 report "Pictor" 'PY{Esc}' PLASMA.PIC
 report "ColoRIX" 'RY{Esc}' PLASMA.SCO
+report "TIFF (8-bit palette)" 'SYN{Esc}' PLASMA.TIF \
+  "giftopnm+pamtotiff|giftopnm PLASMA.GIF | pamtotiff -none > peer.tif" \
+  "convert to TIFF|convert PLASMA.GIF -compress None -type Palette peer.tif" \
+  "Pillow save TIFF|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').save('peer.tif')\""
+report "TIFF (24-bit)" 'SYY{Esc}' PLASMA.TIF \
+  "giftopnm+pamtotiff -truecolor|giftopnm PLASMA.GIF | pamtotiff -none -truecolor > peer.tif" \
+  "convert to TIFF|convert PLASMA.GIF -compress None -type TrueColor peer.tif" \
+  "Pillow save TIFF|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').convert('RGB').save('peer.tif')\""

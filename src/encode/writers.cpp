@@ -9,6 +9,7 @@
 #include "encode/pcx_writer.h"
 #include "encode/pictor_writer.h"
 #include "encode/targa_writer.h"
+#include "encode/tiff_writer.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const WriterKey kWriterKeys[] = {
     {'Z', write_pcx, 0, 0},
     {'W', write_bmp, 0, 0},
     {'T', write_targa, 0, 0},
+    {'S', write_tiff, 0, 0},
     {'D', write_lbm, 0, 0},
     {'C', write_cut, 0, 0},
     {'P', write_pictor, 0, 0},

@@ -1,5 +1,5 @@
 // Byte-exact tables for the packers and layouts of the IFF, Dr. Halo,
-// Pictor and ColoRIX writers.
+// Pictor, ColoRIX and TIFF writers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "encode/cut_writer.h"
 #include "encode/lbm_writer.h"
 #include "encode/pictor_writer.h"
+#include "encode/tiff_writer.h"
 
 namespace {
 
@@ -159,6 +160,66 @@ TEST(ColorixSizes, ExtensionsByScreen) {
     EXPECT_EQ(s.width, c.w) << c.ext;
     EXPECT_EQ(s.height, c.h) << c.ext;
     EXPECT_STREQ(s.extension, c.ext);
+  }
+}
+
+uint16_t le16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint32_t le32(const Bytes& b, size_t at) { return uint32_t(le16(b, at) | uint32_t(le16(b, at + 2)) << 16); }
+
+TEST(TiffHeader, FieldsOfEachKind) {
+  for (int i = 0; i < 768; ++i) dac_palette[i] = uint8_t(i * 5 + 1);
+  struct Field {
+    uint16_t tag, type;
+    uint32_t count, value;
+  };
+  struct Case {
+    const char* name;
+    TiffKind kind;
+    uint16_t width, rows;
+    uint16_t length;  // the pixel data's offset
+    std::vector<Field> fields;
+  };
+  const Case cases[] = {
+      {"16 colours, 104 wide (52 bytes a row)", kTiff16, 104, 50, 134 + 96,
+       {{254, 4, 1, 0}, {256, 3, 1, 104}, {257, 3, 1, 50}, {258, 3, 1, 4}, {259, 3, 1, 1}, {262, 3, 1, 3},
+        {273, 4, 1, 230}, {278, 3, 1, 50}, {279, 4, 1, 50 * 52}, {320, 3, 48, 134}}},
+      {"256 colours, 640 x 480", kTiff256, 640, 480, 1670,
+       {{254, 4, 1, 0}, {256, 3, 1, 640}, {257, 3, 1, 480}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 3},
+        {273, 4, 1, 1670}, {278, 3, 1, 480}, {279, 4, 1, 640 * 480}, {320, 3, 768, 134}}},
+      {"24 bits, 1024 x 768", kTiff24, 1024, 768, 140,
+       {{254, 4, 1, 0}, {256, 3, 1, 1024}, {257, 3, 1, 768}, {258, 3, 3, 134}, {259, 3, 1, 1}, {262, 3, 1, 2},
+        {273, 4, 1, 140}, {277, 3, 1, 3}, {278, 3, 1, 768}, {279, 4, 1, 3u * 1024 * 768}}},
+  };
+  for (const Case& c : cases) {
+    Bytes out(kTiffHeaderBytes + 6 * 256 + 8, 0xEE);
+    ASSERT_EQ(build_tiff_header(out.data(), c.kind, c.width, c.rows), c.length) << c.name;
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 10), Bytes({'I', 'I', 42, 0, 8, 0, 0, 0, 10, 0})) << c.name;
+    EXPECT_EQ(le32(out, 130), 0u) << c.name << ": no further IFD";
+    ASSERT_EQ(c.fields.size(), 10u);
+    uint16_t previous = 0;
+    for (size_t i = 0; i < 10; ++i) {
+      const size_t at = 10 + 12 * i;
+      const Field& f = c.fields[i];
+      EXPECT_EQ(le16(out, at), f.tag) << c.name << " entry " << i + 1;
+      EXPECT_GT(le16(out, at), previous) << c.name << ": tags in ascending order";
+      previous = le16(out, at);
+      EXPECT_EQ(le16(out, at + 2), f.type) << c.name << " tag " << f.tag;
+      EXPECT_EQ(le32(out, at + 4), f.count) << c.name << " tag " << f.tag;
+      // A single SHORT stands in the value field's first two bytes, the rest zero.
+      EXPECT_EQ(le32(out, at + 8), f.value) << c.name << " tag " << f.tag;
+    }
+    if (c.kind == kTiff24) {
+      EXPECT_EQ(Bytes(out.begin() + 134, out.begin() + 140), Bytes({8, 0, 8, 0, 8, 0}));
+      EXPECT_EQ(out[140], 0xEE) << "nothing written past the sample sizes";
+      continue;
+    }
+    // Reds, then greens, then blues; 65535 is full, so each 8-bit component
+    // stands in both bytes.
+    const uint16_t colours = c.kind == kTiff16 ? 16 : 256;
+    for (uint16_t k = 0; k < 3; ++k)
+      for (uint16_t i = 0; i < colours; ++i)
+        ASSERT_EQ(le16(out, 134 + 2 * (k * colours + i)), dac_palette[3 * i + k] * 257) << c.name << " " << k << " " << i;
+    EXPECT_EQ(out[c.length], 0xEE) << c.name << ": nothing written past the colour map";
   }
 }
 

@@ -196,4 +196,39 @@ TEST_F(RowSourceTest, ScreenRowsLongerThanTheRowBufferAreCut) {
   EXPECT_EQ(guard[kScratchSize], 0xAB);
 }
 
+TEST_F(RowSourceTest, ScreenRowStartsAtTheMarginsByte) {
+  vesa_640x480();
+  fill_memory();
+  struct Case {
+    const char* name;
+    uint8_t sample_bits, pixel_bytes;
+    uint32_t left;  // bytes from the line's start for margin_x 159
+  };
+  const Case cases[] = {
+      {"256 colours", 8, 1, 159},
+      {"15-bit: two bytes a pixel", 15, 2, 318},
+      {"16-bit", 16, 2, 318},
+      {"24-bit", 24, 3, 477},
+      {"32-bit", 32, 4, 636},
+      {"packed 16 colours: two pixels a byte", 4, 1, 79},
+  };
+  for (const Case& c : cases) {
+    RowSource& s = row_source_record;
+    s.source = kSourceScreen;
+    s.sample_bits = c.sample_bits;
+    s.pixel_bytes = c.pixel_bytes;
+    s.planes = 1;
+    s.line_bytes = 1280;
+    s.row_bytes = 8;
+    s.margin_x = 159;
+    s.top = 3;
+    s.rows_left = 1;
+    ASSERT_EQ(read_row(&s), 8 * c.pixel_bytes) << c.name;
+    const auto& m = mach::vga_memory();
+    const size_t at = 3 * 1280 + c.left;
+    EXPECT_EQ(Bytes(s.row, s.row + 8 * c.pixel_bytes), Bytes(m.begin() + at, m.begin() + at + 8 * c.pixel_bytes))
+        << c.name;
+  }
+}
+
 }  // namespace

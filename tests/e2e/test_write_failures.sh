@@ -29,14 +29,20 @@ $PY "$COMPARE" differ a.png f.png >/dev/null || fail "cannot create: no message 
 
 # A full disk while the rows are written: -3, the partial file deleted, the
 # viewer goes on (the next key is read) and the run ends normally.
-for keys in "WYN" "WYY" "GYYFULL{Enter}" "DYNY" "DYYN" "CYY" "PY" "RY" "ZYN" "ZYY" "TYNN" "TYYY"; do
-  rm -f P256.BMP FULL.GIF P256.LBM P256.CUT P256.PAL P256.PIC P256.SCI P256.PCX P256.TGA
+for keys in "WYN" "WYY" "GYYFULL{Enter}" "DYNY" "DYYN" "CYY" "PY" "RY" "ZYN" "ZYY" "TYNN" "TYYY" "SYN" "SYY"; do
+  rm -f P256.BMP FULL.GIF P256.LBM P256.CUT P256.PAL P256.PIC P256.SCI P256.PCX P256.TGA P256.TIF
   limited 4 --keys="${keys}{Wait 2}{Enter}{Esc}" /Z P256.GIF
   [ "$status" -eq 0 ] || fail "full disk, $keys: exit status $status"
-  for f in P256.BMP FULL.GIF P256.LBM P256.CUT P256.PIC P256.SCI P256.PCX P256.TGA; do
+  for f in P256.BMP FULL.GIF P256.LBM P256.CUT P256.PIC P256.SCI P256.PCX P256.TGA P256.TIF; do
     [ -e "$f" ] && fail "full disk, $keys: $f was left behind ($(stat -c %s "$f") bytes)"
   done
 done
+# The TIFF header and colour map (1670 bytes) do not fit in 1 KB: a short
+# write like any other, the file deleted, the viewer goes on.
+limited 1 --keys="SYN{Wait 2}{Enter}{Esc}" /Z P256.GIF
+[ "$status" -eq 0 ] || fail "full disk, TIFF header: exit status $status"
+[ -e P256.TIF ] && fail "full disk, TIFF header: P256.TIF was left behind"
+
 # The PAL file (2048 bytes) fits; the CUT file after it does not.
 limited 4 --keys="CYY{Wait 2}{Enter}{Esc}" /Z P256.GIF
 [ -f P256.PAL ] && [ ! -e P256.CUT ] || fail "full disk, C: PAL kept, CUT deleted expected"
