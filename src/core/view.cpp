@@ -258,7 +258,43 @@ int16_t view_single(const char* spec) {
   return r > 0 ? 0 : r;
 }
 
+namespace {
+
+// The viewer's Targa expansion: the picture on the screen stays as it is
+// (no mode, palette or placement is chosen for it); the decoder's pixel
+// phase writes the expanded copy. What the header phase sets for showing a
+// picture is put back afterwards.
+int16_t expand_file(const char* name) {
+  const int16_t width = state.image_width, height = state.image_height;
+  const int16_t colours = state.colour_count;
+  const int16_t kept_has_palette = has_palette, kept_pending = palette_pending;
+  static uint8_t kept_palette[sizeof pic_palette];
+  std::memcpy(kept_palette, pic_palette, sizeof pic_palette);
+  if (name != state.filespec) std::snprintf(state.filespec, kPathBuf, "%s", name);
+  release_resources(kReleaseDecode | kReleaseLzw | kReleaseAux | kReleaseFile);
+  desc = &image_desc;
+  row_source = &row_source_record;
+  work_buffers.picture_file = open_file(state.filespec, 0);
+  int16_t result = kCantOpen;
+  if (work_buffers.picture_file) {
+    const DecodeFn decode = kDecoders[state.file_type];
+    result = decode(0, 0, 0);
+    if (result >= 0) result = allocate_decode_buffer() < 0 ? int16_t(kNoMemory) : decode(1, kVideoWindow, 0);
+  }
+  release_resources(kReleaseDecode | kReleaseLzw | kReleaseFile);
+  state.image_width = width;
+  state.image_height = height;
+  state.colour_count = colours;
+  has_palette = kept_has_palette;
+  palette_pending = kept_pending;
+  std::memcpy(pic_palette, kept_palette, sizeof pic_palette);
+  return result;
+}
+
+}  // namespace
+
 int16_t view_file(const char* name, int16_t stage, int16_t mode_no) {
+  if (view_flags.expand_in_progress && stage == kStageShow) return expand_file(name);
   ViewCall call{};
   call.stage = stage;
   view_flags.writer_ran = 0;

@@ -17,6 +17,7 @@ struct ViewFlags {
   int16_t writer_ran;          // a writer ran since the last view_file
   int16_t expand_in_progress;  // the viewer's Targa expansion is running
   int16_t targa_rle;           // the Targa decoder found run-length packets
+  int16_t expand_written;      // the Targa expansion wrote its copy
   int16_t dac_palette_marked;  // the palette of this picture is a DAC palette
   // Pixel phases in progress: a multi-image GIF under /W runs the viewer
   // between its images while its reader, LZW buffer and file are in use.

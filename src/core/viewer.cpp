@@ -9,6 +9,7 @@
 #include "core/results.h"
 #include "core/state.h"
 #include "core/view.h"
+#include "decode/decoder.h"
 #include "display/banks.h"
 #include "display/display.h"
 #include "display/palette.h"
@@ -315,6 +316,25 @@ bool run_writer(const Viewer& v, int16_t key, int16_t& result) {
   return true;
 }
 
+// E: an uncompressed copy of the run-length Targa file being shown. The
+// Targa decoder writes it, taking the base of the copy's name from
+// info_text; the picture on the screen stays as it is.
+int16_t expand_command(const Viewer& v) {
+  hide_pointer();
+  view_flags.expand_in_progress = 1;
+  view_flags.expand_written = 0;
+  std::snprintf(picture.info_text, sizeof picture.info_text, "%s", v.out_base);
+  const int16_t r = view_file(v.name, kStageShow, 0);
+  view_flags.expand_in_progress = 0;
+  if (r < 0 || r == kEscape) return r;
+  // Once written, E has nothing more to do for this picture.
+  if (view_flags.expand_written) {
+    view_flags.targa_rle = 0;
+    ++state.files_written;
+  }
+  return r;
+}
+
 enum class Step { next, leave, escape, value };
 
 // Runs the command of `key` (scan code already read for extended keys).
@@ -397,6 +417,17 @@ Step run_command(Viewer& v, int16_t key, uint8_t scan, int16_t& out) {
       break;
     case 'V':
       invert_palette();
+      break;
+    case 'E':
+      if (state.file_type != kTga || !view_flags.targa_rle) {
+        ran = false;
+        break;
+      }
+      r = expand_command(v);
+      if (r < 0 || r == kEscape) {
+        out = r;
+        return Step::value;
+      }
       break;
     default:
       if (!run_writer(v, key, r)) ran = false;

@@ -14,7 +14,10 @@
 #include "decode/row_source.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
+#include "display/pixels.h"
 #include "display/poll.h"
+#include "encode/boxes.h"
+#include "encode/convert.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,6 +49,7 @@ struct TargaState {
   uint16_t packet_left;  // pixels of the current packet still to store
   uint8_t packet_run;    // the packet repeats `pixel`
   uint8_t pixel[4];
+  TargaHeader header;    // as read, for the expanded copy's header
 };
 TargaState tga;
 
@@ -112,6 +116,7 @@ int16_t decode_header() {
   TargaHeader h;
   const int16_t file = work_buffers.picture_file;
   if (file_read(&h, sizeof h, file) < int16_t(sizeof h)) return kFileError;
+  tga.header = h;
   if (!readable_type(h.image_type) || !readable_depth(h.depth)) return kNotValid;
   const uint16_t width = le16(h.width), height = le16(h.height);
   if (width == 0 || height == 0) return kFileError;
@@ -135,6 +140,8 @@ int16_t decode_header() {
   palette_pending = 1;
   row_source->convert = uint16_t(has_palette);
   if (has_palette) row_source->palette = pic_palette;
+  // The viewer's expansion passes the copy's name in info_text.
+  if (view_flags.expand_in_progress) return has_palette;
   char text[24];
   std::snprintf(text, sizeof text, " %d", h.depth);
   picture.info_text[0] = 0;
@@ -233,6 +240,87 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
   return key;
 }
 
+// ---- Expanding a packed file ---------------------------------------------------------------
+
+// A failed expansion: the message and "Press Enter to continue" above it,
+// then a key; the boxes close.
+void expansion_failed(const char* text) {
+  close_all_boxes();
+  show_message_line(state.message_row + 3, 0, text);
+  show_message_line(state.message_row + 2, 0, "Press Enter to continue");
+  key_read();
+  close_all_boxes();
+}
+
+// Writes the rows of the packed file being read as an uncompressed 16-bit
+// copy (15-bit words) in the order they are stored. The copy's name is
+// info_text with the extension TGA, asked for again: it may not be the
+// file's own. Always 0; expand_written tells the viewer a copy was made.
+int16_t expand_targa() {
+  RowSource& s = *row_source;
+  TargaHeader h = tga.header;
+  h.id_length = 0;
+  h.map_type = 0;
+  std::memset(h.map_first, 0, sizeof h.map_first);
+  std::memset(h.map_length, 0, sizeof h.map_length);
+  h.map_entry_bits = 0;
+  h.image_type = 2;
+  h.depth = 16;
+  // Rows keep their order (bit 5). The reader has put right-to-left rows
+  // into place, and the words hold no attribute bit: bit 4 and the
+  // attribute count are cleared.
+  h.descriptor = uint8_t(h.descriptor & kTopFirst);
+  char path[kPathBuf];
+  std::snprintf(path, sizeof path, "%.*s", kPathBuf - 1, picture.info_text);
+  if (choose_output_name(path, "TGA") == kEscape) {
+    close_all_boxes();
+    return 0;
+  }
+  close_all_boxes();
+  char text[2 * kPathBuf + 20];
+  if (uint32_t(s.width) * std::max<int>(tga.file_bytes, 2) > kScratchSize) {
+    // Wider rows than the row buffer holds would be cut.
+    result_message(kSizeConflict, path, text, sizeof text);
+    expansion_failed(text);
+    return 0;
+  }
+  const int16_t out = open_file(path, 1);
+  if (!out) {
+    expansion_failed(join(text, sizeof text, "Can't open ", path));
+    return 0;
+  }
+  bool written = write_file(out, &h, sizeof h) == int32_t(sizeof h);
+  show_message_line(state.message_row + 3, 0, join(text, sizeof text, "Expanding ", state.filespec, " into ", path));
+  // Palette pictures take their colours from the file's own map.
+  static uint8_t kept_dac[sizeof dac_palette];
+  std::memcpy(kept_dac, dac_palette, sizeof dac_palette);
+  std::memcpy(dac_palette, pic_palette, sizeof dac_palette);
+  s.restart = 1;
+  s.rows_left = s.height;
+  s.convert = kConvertTo15;
+  s.top = 0;
+  const uint16_t row_bytes = uint16_t(2 * s.width);
+  while (written && s.rows_left) {
+    if (read_row(&s) < 0) {
+      written = false;
+      break;
+    }
+    for (uint16_t i = 1; i < row_bytes; i += 2) s.row[i] &= 0x7F;
+    written = write_file(out, s.row, row_bytes) == int32_t(row_bytes);
+  }
+  std::memcpy(dac_palette, kept_dac, sizeof dac_palette);
+  close_file(out);
+  if (!written) {
+    delete_file(path);
+    expansion_failed("File error, disk probably full");
+    return 0;
+  }
+  // The two lines stay until the viewer's next key.
+  show_message_line(state.message_row + 2, 0, "Press Enter to continue");
+  view_flags.expand_written = 1;
+  return 0;
+}
+
 }  // namespace
 
 int16_t read_targa_row(RowSource* s) {
@@ -255,6 +343,7 @@ int16_t decode_targa(int16_t phase, uint16_t video_segment, int16_t to_memory) {
   RowSource& s = *row_source;
   const bool true_colour = s.pixel_bytes > 1;
   s.source_kind = s.pixel_bytes > 2 ? s.pixel_bytes + 1 : s.pixel_bytes;
+  if (view_flags.expand_in_progress && s.packing) return expand_targa();
   begin_display(to_memory);
   start_row_drawing(true_colour, to_memory);
   const int16_t result = draw_rows(video_segment, to_memory);

@@ -2,6 +2,7 @@
 // the output buffer and the closing messages.
 #include "encode/convert.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +39,46 @@ void release_all() {
 bool exists_as_file(const char* path) {
   FindData found{};
   return find_first(path, 0, found) == 0;
+}
+
+// `path` as drive, colon and the whole directory path from the root, upper
+// case, with "." and ".." worked out.
+void full_path(const char* path, char* out, size_t size) {
+  int drive = current_drive();
+  if (path[0] && path[1] == ':') {
+    drive = std::toupper(uint8_t(path[0])) - 'A';
+    path += 2;
+  }
+  char joined[2 * kPathBuf + 4] = "";
+  if (path[0] != '\\') {
+    char dir[kPathBuf] = "";
+    if (current_directory(drive + 1, dir, sizeof dir) == 0 && dir[0])
+      std::snprintf(joined, sizeof joined, "%s\\", dir);
+  }
+  const size_t used = std::strlen(joined);
+  std::snprintf(joined + used, sizeof joined - used, "%s", path);
+  std::snprintf(out, size, "%c:", 'A' + drive);
+  size_t length = 2;
+  for (char* part = std::strtok(joined, "\\"); part; part = std::strtok(nullptr, "\\")) {
+    if (std::strcmp(part, ".") == 0) continue;
+    if (std::strcmp(part, "..") == 0) {
+      while (length > 2 && out[length - 1] != '\\') --length;
+      if (length > 2) --length;
+      out[length] = 0;
+      continue;
+    }
+    length += size_t(std::snprintf(out + length, size - length, "\\%s", part));
+    if (length >= size) length = size - 1;
+  }
+  for (char* c = out; *c; ++c) *c = char(std::toupper(uint8_t(*c)));
+}
+
+// The two paths name the same file.
+bool same_file(const char* a, const char* b) {
+  char fa[2 * kPathBuf], fb[2 * kPathBuf];
+  full_path(a, fa, sizeof fa);
+  full_path(b, fb, sizeof fb);
+  return std::strcmp(fa, fb) == 0;
 }
 
 void append_extension(char* path, const char* extension) {
@@ -84,6 +125,17 @@ int16_t choose_output_name(char* path, const char* extension) {
     ask_name = true;
   }
   for (;;) {
+    if (!ask_name && view_flags.expand_in_progress && same_file(path, state.filespec)) {
+      // Typed again: the copy would overwrite the file being read.
+      for (int16_t& box : attempt_boxes) {
+        close_box(box);
+        box = 0;
+      }
+      join(text, sizeof text, path, " exists. Must be different.");
+      attempt_boxes[0] = show_message_line(state.message_row + 1, 0, text);
+      last_length = int(std::strlen(text));
+      ask_name = true;
+    }
     if (!ask_name) {
       if (!exists_as_file(path)) return 0;
       for (int16_t& box : attempt_boxes) {

@@ -1,12 +1,15 @@
 // The Targa writer's packets, the screen read back as colours for the PCX
 // and Targa writers (15-bit packing, component order, hi-colour margins),
-// and the two writers' questions and notices on the text screen.
+// the two writers' questions and notices on the text screen, and the
+// expansion of a run-length Targa file byte by byte.
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/results.h"
+#include "core/view.h"
+#include "decode/decoder.h"
 #include "decode/row_source.h"
 #include "display/banks.h"
 #include "display/pixels.h"
@@ -311,6 +314,80 @@ TEST_F(WriterTextTest, TargaQuestionsAndNotices) {
     close_all_boxes();
     std::filesystem::remove(dir / "PIC.TGA");
   }
+}
+
+TEST_F(WriterTextTest, ExpandedCopyByteByByte) {
+  const Bytes header16 = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    Bytes file;
+    Bytes want;
+  };
+  const Case cases[] = {
+      // 3 x 2, 24 bits, rows right to left from the bottom: a run of four
+      // crosses into the second row, then two raw pixels.
+      {"a run across a row end, right-to-left rows put in place",
+       {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x10,
+        0x83, 10, 20, 30, 0x01, 0, 0, 255, 255, 0, 0},
+       cat({header16, {3, 0, 2, 0, 16, 0x00},
+            {0x41, 0x0C, 0x41, 0x0C, 0x41, 0x0C, 0x1F, 0x00, 0x00, 0x7C, 0x41, 0x0C}})},
+      // 2 x 1 through a colour map of two 24-bit entries, top row first.
+      {"colour map entries, not the display's palette; the row order kept",
+       {0, 1, 9, 0, 0, 2, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0x20,
+        0, 0, 248, 248, 0, 0, 0x81, 1},
+       cat({header16, {2, 0, 1, 0, 16, 0x20}, {0x1F, 0x00, 0x1F, 0x00}})},
+      // 2 x 1 of 16 bits with the attribute bit set: the copy's words drop it.
+      {"16-bit pixels lose their attribute bit",
+       {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 16, 0x01, 0x81, 0x21, 0x84},
+       cat({header16, {2, 0, 1, 0, 16, 0x00}, {0x21, 0x04, 0x21, 0x04}})},
+  };
+  std::snprintf(state.spec_dir, kPathBuf, "C:\\");
+  for (const Case& c : cases) {
+    touch("RLE.TGA", std::string(c.file.begin(), c.file.end()));
+    std::filesystem::remove(dir / "FLAT.TGA");
+    std::memset(dac_palette, 0x55, sizeof dac_palette);
+    w = Watch{"YFLAT\r", 0, {}};
+    reset_boxes();
+    std::snprintf(state.filespec, kPathBuf, "C:\\RLE.TGA");
+    std::snprintf(picture.info_text, sizeof picture.info_text, "C:\\RLE");
+    state.file_type = kTga;
+    state.image_width = 640;
+    view_flags.expand_in_progress = 1;
+    EXPECT_EQ(view_file(state.filespec, 0, 0), 0) << c.name;
+    view_flags.expand_in_progress = 0;
+    w.screens.insert(mach::video_text_dump());
+    EXPECT_EQ(view_flags.expand_written, 1) << c.name;
+    EXPECT_EQ(state.image_width, 640) << c.name << ": the shown picture's size was kept";
+    EXPECT_EQ(dac_palette[7], 0x55) << c.name << ": the display's palette was put back";
+    EXPECT_TRUE(shown(1, "C:\\RLE.TGA exists. Must be different.")) << c.name;
+    EXPECT_TRUE(shown(2, "New filename ? FLAT")) << c.name;
+    EXPECT_TRUE(shown(3, "Expanding C:\\RLE.TGA into C:\\FLAT.TGA")) << c.name;
+    EXPECT_TRUE(shown(2, "Press Enter to continue")) << c.name;
+    std::ifstream in(dir / "FLAT.TGA", std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(file, c.want) << c.name;
+    close_all_boxes();
+  }
+}
+
+TEST_F(WriterTextTest, ExpansionRefusesTheFilesOwnName) {
+  // Typed as "RLE" in the picture's folder, and as ".\\RLE.TGA": both name
+  // the file being read; asked again each time, then written as NEW.
+  const Bytes rle = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 0x81, 1, 2, 3};
+  touch("RLE.TGA", std::string(rle.begin(), rle.end()));
+  std::snprintf(state.spec_dir, kPathBuf, "C:\\");
+  w = Watch{"YRLE\r.\\RLE.TGA\rNEW\r", 0, {}};
+  std::snprintf(state.filespec, kPathBuf, "C:\\RLE.TGA");
+  std::snprintf(picture.info_text, sizeof picture.info_text, "C:\\RLE");
+  state.file_type = kTga;
+  view_flags.expand_in_progress = 1;
+  EXPECT_EQ(view_file(state.filespec, 0, 0), 0);
+  view_flags.expand_in_progress = 0;
+  EXPECT_EQ(w.next, w.keys.size());
+  EXPECT_TRUE(std::filesystem::exists(dir / "NEW.TGA"));
+  std::ifstream in(dir / "RLE.TGA", std::ios::binary);
+  EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(in)), {}), rle);
+  close_all_boxes();
 }
 
 }  // namespace
