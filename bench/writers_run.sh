@@ -83,3 +83,21 @@ report "TIFF (24-bit)" 'SYY{Esc}' PLASMA.TIF \
   "giftopnm+pamtotiff -truecolor|giftopnm PLASMA.GIF | pamtotiff -none -truecolor > peer.tif" \
   "convert to TIFF|convert PLASMA.GIF -compress None -type TrueColor peer.tif" \
   "Pillow save TIFF|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').convert('RGB').save('peer.tif')\""
+report "PCX (256 colours)" 'ZYN{Esc}' PLASMA.PCX \
+  "giftopnm+ppmtopcx -8bit|giftopnm PLASMA.GIF | ppmtopcx -8bit > peer.pcx" \
+  "convert to PCX|convert PLASMA.GIF peer.pcx" \
+  "Pillow save PCX|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').save('peer.pcx')\""
+report "PCX (24-bit)" 'ZYY{Esc}' PLASMA.PCX \
+  "giftopnm+ppmtopcx -24bit|giftopnm PLASMA.GIF | ppmtopcx -24bit > peer.pcx" \
+  "convert to PCX (24-bit)|convert PLASMA.GIF -type TrueColor PCX:peer.pcx" \
+  "Pillow save PCX (RGB)|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').convert('RGB').save('peer.pcx')\""
+report "Targa 24 (RLE)" 'TYYY{Esc}' PLASMA.TGA \
+  "giftopnm+ppmtotga -rgb|giftopnm PLASMA.GIF | ppmtotga -rgb > peer.tga" \
+  "convert to TGA (RLE)|convert PLASMA.GIF -type TrueColor -compress RLE TGA:peer.tga" \
+  "Pillow save TGA (RGB, RLE)|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').convert('RGB').save('peer.tga', compression='tga_rle')\""
+report "Targa 24" 'TYYN{Esc}' PLASMA.TGA \
+  "giftopnm+ppmtotga -rgb -norle|giftopnm PLASMA.GIF | ppmtotga -rgb -norle > peer.tga" \
+  "convert to TGA|convert PLASMA.GIF -type TrueColor -compress None TGA:peer.tga" \
+  "Pillow save TGA (RGB)|$PY -c \"from PIL import Image; Image.open('PLASMA.GIF').convert('RGB').save('peer.tga')\""
+# No peer writes 16-bit true-colour Targa.
+report "Targa 16 (RLE)" 'TYNY{Esc}' PLASMA.TGA

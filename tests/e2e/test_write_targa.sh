@@ -1,6 +1,7 @@
 # Writing the screen as Targa with T: 16 bits (five a component) or 24 bits,
 # plain or run-length encoded, on 256-colour, planar and packed 16-colour
-# and hi-colour (24, 16 and 15 bits a pixel) screens. Each file is read back
+# (and EGA: colours 0, 85, 170, 255 exactly) and hi-colour (24, 16 and 15
+# bits a pixel) screens. Each file is read back
 # by Pillow, ImageMagick and netpbm, by its layout (header fields, the
 # bottom row first, 16-bit word packing, packets that never cross a row
 # end) and shown again by DORNEL, and compared with the screen: at the
@@ -35,6 +36,7 @@ cases=(
   "/Z|R256.GIF|YY|159 140 321 200|6|/Z"
   "/E /Z|P16.GIF|YY|c c 301 187|6|/Z"
   "/E /Z|P16.GIF|NN|c c 301 187|5|/Z"
+  "--adapter=ega /M11 /Z|P16.GIF|YN|c c 301 187|8|/Z"
   "/E /A /Z|K16.GIF|YY|c c 1100 900|6|--vram=4096 /A /Z"
   "/Z|TC.PCX|YN|c c 301 181|8|/Z"
   "/Z|TC.PCX|NY|c c 301 181|5|/Z"

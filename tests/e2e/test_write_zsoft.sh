@@ -1,6 +1,7 @@
 # Writing the screen as PCX with Z: 256 colours in one plane (N to the 24-bit
 # question) or true colour in three planes (Y) on a 256-colour screen, 16
-# colours in four planes on planar and packed 16-colour screens, true colour
+# colours in four planes on planar and packed 16-colour screens (and on an
+# EGA, whose palette registers give the colours), true colour
 # on hi-colour screens (24, 16 and 15 bits a pixel). Each file is read back by
 # Pillow, ImageMagick and netpbm, by its layout (header fields, runs that end
 # at plane ends, the plane order, the palette after the rows) and shown again
@@ -33,6 +34,7 @@ cases=(
   "/Z|R256.GIF|Y|159 140 321 200|24p|6|/Z"
   "/E /Z|P16.GIF||c c 301 187|16|6|/E /Z"
   "/E /A /Z|K16.GIF||c c 1100 900|16|6|/E /A /Z"
+  "--adapter=ega /M11 /Z|P16.GIF||c c 301 187|16|8|--adapter=ega /M11 /Z"
   "/Z|TC.TGA||c c 301 181|24|8|/Z"
   "/M33 /Z|TC.TGA||c c 301 181|24|5|/Z"
   "/M22 /Z|TC.TGA||c c 301 181|24|5|/Z"
@@ -55,9 +57,9 @@ for c in "${cases[@]}"; do
   rm -f "$base.PCX"
 done
 
-# The questions: a 16-colour or hi-colour screen is not asked about 24 bits
-# (Y then Escape: Escape would answer the question; the file is written
-# without it), and N to the question to convert writes nothing.
+# N to the question to convert writes nothing. (16-colour and hi-colour
+# screens are not asked about 24 bits: their cases above answer nothing
+# after the convert question, and their files have the form expected.)
 run_dornex --keys="ZN{Esc}" /Z R256.GIF
 [ -e R256.PCX ] && fail "N to the question to convert wrote R256.PCX"
 rm -f R256.PCX
