@@ -18,17 +18,22 @@ import tempfile
 
 
 def cpu_ms(argv, cwd):
-    """CPU milliseconds of one run of argv (its children included)."""
-    pid = os.fork()
-    if pid == 0:
+    """CPU milliseconds of one run of argv (its children included).
+
+    The child is started with posix_spawn (vfork and exec), not fork: a forked
+    Python child touches its copy of the interpreter before exec, and that
+    work would be counted as the program's (about 15 ms a run here)."""
+    devnull = os.open(os.devnull, os.O_RDWR)
+    try:
+        actions = [(os.POSIX_SPAWN_DUP2, devnull, std) for std in (0, 1, 2)]
+        here = os.getcwd()
         os.chdir(cwd)
-        fd = os.open(os.devnull, os.O_RDWR)
-        for std in (0, 1, 2):
-            os.dup2(fd, std)
         try:
-            os.execvp(argv[0], argv)
+            pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
         finally:
-            os._exit(127)
+            os.chdir(here)
+    finally:
+        os.close(devnull)
     _, status, usage = os.wait4(pid, 0)
     if os.waitstatus_to_exitcode(status) not in (0, 3):
         raise SystemExit("failed (%s): %s" % (status, " ".join(argv)))
@@ -61,7 +66,7 @@ def main():
         rows = [
             ("dornex headless, 1024x768 256 colours", head + ["--keys={Esc}", "/A", "/Z", "PLASMA.GIF"]),
             ("gif2rgb (giflib) to /dev/null", ["gif2rgb", "-1", "-o", "/dev/null", "PLASMA.GIF"]),
-            ("giftopnm (netpbm) to /dev/null", ["sh", "-c", "exec giftopnm PLASMA.GIF >/dev/null"]),
+            ("giftopnm (netpbm) to /dev/null", ["giftopnm", "PLASMA.GIF"]),
             ("dornex headless /?", head + ["/?"]),
             ("dornex headless, 1024x768 16 colours", head + ["--keys={Esc}", "/E", "/A", "/Z", "PLANAR.GIF"]),
             ("dornex 256 colours with {Shot}", head + ["--keys={Shot s.png}{Esc}", "/A", "/Z", "PLASMA.GIF"]),

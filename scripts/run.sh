@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up and builds DORNEL if needed (dornex and its window module only, not
+# Sets up and builds DORNEL if needed (dornex and dornex-window only, not
 # the tests and benchmarks), then runs it with the arguments given.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -76,6 +76,13 @@ bool record_fits(const uint8_t* rec) {
   return rec[kChipset] < kChipsetCount;
 }
 
+// The picture's name as the record holds it (at most 49 characters), into
+// `name` (kFilespecField bytes).
+const char* named_picture(const uint8_t* rec, char* name) {
+  std::snprintf(name, kFilespecField, "%.*s", kFilespecField - 1, reinterpret_cast<const char*>(rec + kFilespec));
+  return name;
+}
+
 void derive_state(const uint8_t* rec) {
   std::memcpy(desc, rec, sizeof(ImageDesc));
   state.use_256 = desc->mode_kind;
@@ -127,7 +134,11 @@ void write_resume_file() {
   assemble_record(state.scratch_buffer);
   const int32_t written = write_file(h, state.scratch_buffer, kResumeSize);
   close_file(h);
-  if (written != kResumeSize) delete_file(kResumeName);
+  if (written != kResumeSize) {
+    delete_file(kResumeName);
+    return;
+  }
+  note_resume_record(kResumeName, reinterpret_cast<const char*>(state.scratch_buffer + kFilespec));
 }
 
 int16_t read_resume_file() {
@@ -139,7 +150,12 @@ int16_t read_resume_file() {
   state.video_segment = kVideoWindow;
   display.text_font = kBuiltinFont;
   const int32_t got = read_file(h, state.scratch_buffer, kResumeSize);
-  if (got != kResumeSize || !record_fits(state.scratch_buffer)) {
+  // A record whose picture name no longer leads to the file it was made
+  // from is refused as a damaged one: the viewer's commands (delete, convert)
+  // would otherwise act on another file.
+  char named[kFilespecField];
+  if (got != kResumeSize || !record_fits(state.scratch_buffer) ||
+      !resume_record_holds(kResumeName, named_picture(state.scratch_buffer, named))) {
     close_file(h);
     return -3;
   }

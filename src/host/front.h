@@ -33,14 +33,20 @@ std::unique_ptr<FrontEnd> make_tty_front(std::string& error);
 
 // The SDL2 window; null, with `error` set, when no window can be opened (no
 // display, or SDL would only draw off screen). scale 0: 2, or the largest
-// whole number that fits the display. It lives in the module dornex_sdl.so
-// beside the executable, loaded here on first use.
+// whole number that fits the display. Only dornex-window opens one; in dornex
+// the error says why the run was not handed over to it.
 std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error);
 
-// The module's entry point, by this name: a new window front end, or null
-// with `*error` set.
+// A run that would open a window is handed to dornex-window (the same
+// program linked with SDL2) by exec, with the same arguments; this returns
+// only in dornex-window itself, or when the hand-over failed (the window then
+// counts as one that cannot open, with the reason).
+void hand_window_run_over(char** argv);
+constexpr const char* kWindowProgram = "dornex-window";
+
+// Opens the window in this process: a new window front end, or null with
+// `*error` set. Set by dornex-window's main; null in dornex.
 using SdlFrontOpen = FrontEnd*(int scale, std::string* error);
-constexpr const char* kSdlModule = "dornex_sdl.so";
-constexpr const char* kSdlFrontOpen = "dornel_sdl_front_open";
+extern SdlFrontOpen* g_sdl_front_open;
 
 }  // namespace host

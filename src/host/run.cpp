@@ -378,6 +378,9 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
     case ParseStatus::ok:
       break;
   }
+  // A window run goes on in dornex-window, before anything is read.
+  if (o.batch.format.empty() && has_display() && (o.host == FrontKind::sdl || o.host == FrontKind::automatic))
+    hand_window_run_over(argv);
   if (!o.batch.format.empty()) {
     // Every file is converted by a run of this same executable.
     char self[4096];

@@ -274,9 +274,13 @@ bool is_break_key(SDL_Keycode sym, uint16_t mod) {
 
 }  // namespace host
 
-extern "C" __attribute__((visibility("default"))) host::FrontEnd* dornel_sdl_front_open(int scale, std::string* error) {
-  auto front = std::make_unique<host::SdlFront>(scale);
+namespace host {
+
+FrontEnd* open_sdl_window(int scale, std::string* error) {
+  auto front = std::make_unique<SdlFront>(scale);
   if (!front->open(*error)) return nullptr;
   return front.release();
 }
+
+}  // namespace host
 #endif  // DORNEL_HAVE_SDL

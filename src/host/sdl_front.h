@@ -1,8 +1,9 @@
-// The SDL2 window's key mapping, shared with its tests.
+// The SDL2 window's key mapping, shared with its tests, and its front end.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -14,5 +15,10 @@ uint16_t bios_key_of_sdl(SDL_Keycode sym, uint16_t mod);
 
 // True for the keys that break the program: Pause, and Ctrl+C.
 bool is_break_key(SDL_Keycode sym, uint16_t mod);
+
+// A new window front end, or null with `*error` set (dornex-window's
+// make_sdl_front, see front.h).
+class FrontEnd;
+FrontEnd* open_sdl_window(int scale, std::string* error);
 
 }  // namespace host

@@ -1,15 +1,24 @@
-// Loads the window front end from its module on first use, so that runs
-// without a window never map SDL2 and the many libraries it brings.
-#include <dlfcn.h>
+// The window. dornex is linked without SDL2 (and statically where the build
+// can), so that a run without a window starts at once; a run that wants a
+// window is handed over, before it reads or changes anything, to
+// dornex-window: the same program linked with SDL2, beside dornex in a build
+// folder or in ../lib/dornel when installed.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "host/front.h"
 
 namespace host {
+
+SdlFrontOpen* g_sdl_front_open = nullptr;
+
 namespace {
+
+std::string g_window_error = "this dornex was built without SDL";
 
 // The folder of the running executable, with a trailing '/'.
 std::string exe_dir() {
@@ -22,32 +31,32 @@ std::string exe_dir() {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error) {
-#ifndef DORNEL_HAVE_SDL
-  (void)scale;
-  error = "this dornex was built without SDL";
-  return nullptr;
-#else
-  // Beside dornex in a build folder; in ../lib/dornel when installed.
-  static void* module = nullptr;
+void hand_window_run_over(char** argv) {
+  if (g_sdl_front_open) return;  // this is the window program
+#ifdef DORNEL_HAVE_SDL
+  std::string tried;
   for (const char* where : {"", "../lib/dornel/"}) {
-    if (module) break;
-    const std::string path = exe_dir() + where + kSdlModule;
-    if (::access(path.c_str(), F_OK) != 0 && where[0]) continue;
-    module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      const char* why = ::dlerror();
-      error = "cannot load " + path + ": " + (why ? why : "unknown error");
+    const std::string path = exe_dir() + where + kWindowProgram;
+    if (::access(path.c_str(), X_OK) != 0) {
+      if (tried.empty()) tried = path;
+      continue;
     }
+    ::execv(path.c_str(), argv);
+    g_window_error = "cannot run " + path + ": " + std::strerror(errno);
+    return;
   }
-  if (!module) return nullptr;
-  auto* open = reinterpret_cast<SdlFrontOpen*>(::dlsym(module, kSdlFrontOpen));
-  if (!open) {
-    error = std::string(kSdlModule) + " has no " + kSdlFrontOpen;
+  g_window_error = "cannot run " + tried + ": " + std::strerror(ENOENT);
+#else
+  (void)argv;
+#endif
+}
+
+std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error) {
+  if (!g_sdl_front_open) {
+    error = g_window_error;
     return nullptr;
   }
-  return std::unique_ptr<FrontEnd>(open(scale, &error));
-#endif
+  return std::unique_ptr<FrontEnd>(g_sdl_front_open(scale, &error));
 }
 
 }  // namespace host

@@ -68,6 +68,8 @@ const char* chips_active_key() { return active->key; }
 
 void chips_port_out(uint16_t port, uint8_t v) {
   if (!active->write) return;
+  // The standard graphics controller registers (00h-08h) are no chip's own.
+  if (port == 0x3CF && vga::state().gc.index <= 0x08) return;
   uint8_t index = 0;
   port = fold_port(port, index);
   active->write(port, index, v);

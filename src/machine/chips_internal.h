@@ -16,7 +16,9 @@ struct Personality {
   const char* key;
   // A write the adapter took: `index` is the current index for the data
   // ports 3C5h, 3CFh and 3D5h (3B5h arrives as 3D5h); 0 otherwise. Ports
-  // outside the adapter's registers are the chip's own.
+  // outside the adapter's registers are the chip's own. Writes of the
+  // standard graphics controller registers 00h-08h never reach it: they are
+  // the planar drawing's per-pixel traffic, and no chip extends them.
   void (*write)(uint16_t port, uint8_t index, uint8_t v);
   // A read: true when the chip answers it.
   bool (*read)(uint16_t port, uint8_t index, uint8_t& v);

@@ -280,6 +280,17 @@ std::string dos_host_path(const std::string& dos_path) {
   return r.err ? std::string() : r.host;
 }
 
+bool dos_file_identity(const std::string& dos_path, FileIdentity& id) {
+  Resolved r = resolve(dos_path, true);
+  struct stat st;
+  if (r.err || !r.exists || r.is_dir || ::stat(r.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id.device = uint64_t(st.st_dev);
+  id.inode = uint64_t(st.st_ino);
+  id.size = uint64_t(st.st_size);
+  id.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
 int dos_get_drive() {
   return g_state.current;
 }

@@ -65,6 +65,16 @@ struct DosFind {
 int dos_find_first(const std::string& pattern, uint8_t attr, DosFind& f);  // 0 or -error
 int dos_find_next(DosFind& f);
 
+// Which host file a DOS name leads to now, as the host knows it: its device
+// and inode, size and change time. False when the name does not lead to a
+// regular file (missing, a folder, a link out of the drive, a bad path).
+struct FileIdentity {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool dos_file_identity(const std::string& dos_path, FileIdentity& id);
+
 // The file-copy service: copies `source` into directory `dest_dir` under the
 // same name. A direct copy, never a command line. 0 or -error.
 int dos_copy_file(const std::string& source, const std::string& dest_dir);

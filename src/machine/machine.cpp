@@ -15,6 +15,7 @@
 #include "machine/mouse.h"
 #include "machine/vesa.h"
 #include "machine/vga_core.h"
+#include "machine/vga_window.h"
 #include "machine/video.h"
 
 namespace mach {
@@ -27,9 +28,9 @@ struct FreeDeleter {
 struct Core {
   MachineConfig config;
   HostHooks hooks;
-  // Fresh from calloc, the memory is zero without a page of it being touched;
-  // a run uses little of it, so most of it is never faulted in.
-  std::unique_ptr<uint8_t[], FreeDeleter> ram{static_cast<uint8_t*>(std::calloc(kMemSize, 1))};
+  // Fresh from calloc on first use, the memory is zero without a page of it
+  // being touched; a run uses little of it, so most of it is never faulted in.
+  std::unique_ptr<uint8_t[], FreeDeleter> ram;
   bool ram_fresh = true;
   BreakHandler on_break = nullptr;
   CriticalHandler on_critical = nullptr;
@@ -37,9 +38,19 @@ struct Core {
   uint32_t work_count = 0;  // block writes to conventional memory
 };
 
-Core& core() {
-  static Core c;
-  return c;
+// One machine: a plain global with constant initialisation, so that the
+// memory and port paths reach it without a guard on every access.
+constinit Core g_core;
+
+Core& core() { return g_core; }
+
+uint8_t* mem() {
+  if (!g_core.ram) [[unlikely]] {
+    g_core.ram.reset(static_cast<uint8_t*>(std::calloc(kMemSize, 1)));
+    if (!g_core.ram) std::abort();
+    g_core.ram_fresh = true;
+  }
+  return g_core.ram.get();
 }
 
 // The display window: A0000-AFFFF, and B0000-B7FFF for chips with a second;
@@ -53,14 +64,15 @@ bool in_video_window(uint32_t a) {
 void machine_init(const MachineConfig& cfg) {
   Core& c = core();
   c.config = cfg;
-  if (!c.ram) std::abort();
-  if (!c.ram_fresh) std::memset(c.ram.get(), 0, kMemSize);
+  uint8_t* m = mem();
+  if (!c.ram_fresh) std::memset(m, 0, kMemSize);
   c.ram_fresh = false;
   c.on_break = nullptr;
   c.on_critical = nullptr;
   c.draw_count = 0;
   c.work_count = 0;
   machine_far_clear();
+  machine_forget_resume_record();
   clock_reset(cfg.virtual_clock);
   kbd_reset();
   vga_reset(cfg.vram_kb, cfg.adapter == Adapter::ega);
@@ -84,12 +96,12 @@ uint32_t machine_draw_count() { return core().draw_count; }
 uint32_t machine_work_count() { return core().draw_count + core().work_count; }
 void machine_note_draw() { ++core().draw_count; }
 
-uint8_t* ram() { return core().ram.get(); }
+uint8_t* ram() { return mem(); }
 
 static uint8_t read_linear(uint32_t a) {
   a &= 0xFFFFF;
   if (in_video_window(a)) return video_window_read(a);
-  return core().ram[a];
+  return mem()[a];
 }
 
 static void write_linear(uint32_t a, uint8_t v) {
@@ -101,11 +113,26 @@ static void write_linear(uint32_t a, uint8_t v) {
   }
   if (a >= 0xC0000) return;  // ROM and above: not writable
   if (a >= 0xB8000) ++core().draw_count;
-  core().ram[a] = v;
+  mem()[a] = v;
 }
 
-uint8_t far_read8(uint16_t seg, uint16_t off) { return read_linear(linear(seg, off)); }
-void far_write8(uint16_t seg, uint16_t off, uint8_t v) { write_linear(linear(seg, off), v); }
+// Bytes in A0000-AFFFF are always the display window: they go straight to
+// the VGA, the path a program drawing pixel by pixel takes.
+uint8_t far_read8(uint16_t seg, uint16_t off) {
+  const uint32_t a = linear(seg, off);
+  if (a - 0xA0000u < 0x10000u)
+    return g_core.config.adapter == Adapter::none ? 0xFF : vga::window_read(vga::g_state, a - 0xA0000);
+  return read_linear(a);
+}
+void far_write8(uint16_t seg, uint16_t off, uint8_t v) {
+  const uint32_t a = linear(seg, off);
+  if (a - 0xA0000u < 0x10000u) {
+    ++g_core.draw_count;
+    if (g_core.config.adapter != Adapter::none) vga::window_write(vga::g_state, a - 0xA0000, v);
+    return;
+  }
+  write_linear(a, v);
+}
 
 uint16_t far_read16(uint16_t seg, uint16_t off) {
   return far_read8(seg, off) | (far_read8(seg, uint16_t(off + 1)) << 8);
@@ -127,7 +154,7 @@ void far_read_block(uint16_t seg, uint16_t off, void* dst, uint32_t n) {
   const uint32_t base = uint32_t(seg) << 4;
   // Fast path: plain memory that does not wrap the segment.
   if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
-    std::memcpy(d, core().ram.get() + base + off, n);
+    std::memcpy(d, mem() + base + off, n);
     return;
   }
   for (uint32_t i = 0; i < n; ++i) d[i] = far_read8(seg, uint16_t(off + i));
@@ -141,7 +168,7 @@ void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n) {
     // memory block) is work, like a write to the screen: the script player
     // must not take the decoder's checks between rows for a wait.
     ++core().work_count;
-    std::memcpy(core().ram.get() + base + off, s, n);
+    std::memcpy(mem() + base + off, s, n);
     return;
   }
   // Within the A000 window and the segment: one block write to the adapter.
@@ -158,7 +185,7 @@ void far_fill(uint16_t seg, uint16_t off, uint8_t v, uint32_t n) {
   const uint32_t base = uint32_t(seg) << 4;
   if (uint32_t(off) + n <= 0x10000 && base + off + n <= 0xA0000) {
     ++core().work_count;  // work, as for block writes
-    std::memset(core().ram.get() + base + off, v, n);
+    std::memset(mem() + base + off, v, n);
     return;
   }
   for (uint32_t i = 0; i < n; ++i) far_write8(seg, uint16_t(off + i), v);
@@ -217,7 +244,17 @@ uint8_t port_in(uint16_t port) {
 }
 
 void port_out(uint16_t port, uint8_t v) {
-  ++core().draw_count;
+  ++g_core.draw_count;
+  // The graphics controller's data port, written per pixel by planar
+  // drawing, goes straight to the VGA (the BIOS layer keeps nothing of it).
+  // The standard registers (00h-08h) are no Super VGA chip's own.
+  if (port == 0x3CF) {
+    if (g_core.config.adapter == Adapter::none) return chips_port_out(port, v);
+    vga::VgaState& s = vga::g_state;
+    vga::gc_data_write(s, v);
+    if (s.gc.index > 0x08) chips_port_out(port, v);
+    return;
+  }
   if (port >= 0x3B0 && port <= 0x3DF) video_port_out(port, v);
   chips_port_out(port, v);
 }

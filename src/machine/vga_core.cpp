@@ -12,18 +12,19 @@
 #include "machine/clock.h"
 #include "machine/vga_core.h"
 #include "machine/vga_internal.h"
+#include "machine/vga_window.h"
 
 namespace mach {
 namespace vga {
 
-VgaState& state() {
-  static VgaState s;
-  return s;
-}
+constinit VgaState g_state;
 
 }  // namespace vga
 
 using vga::VgaState;
+using vga::Access;
+using vga::window_access;
+using vga::split_offset;
 
 namespace {
 
@@ -178,164 +179,8 @@ uint8_t dac_data_read() {
 
 bool is_dac_port(uint16_t port) { return port >= 0x3C6 && port <= 0x3C9; }
 
-// ---- planar access ------------------------------------------------------------
-//
-// The four planes of planar address a are the stored bytes 4a .. 4a+3, so the
-// latches and every plane operation work on all four at once as one 32-bit
-// word whose byte p is plane p (the host is little-endian).
-
-static_assert(std::endian::native == std::endian::little, "plane p is byte p of a 32-bit word");
-
-// Byte p all ones where bit p of a 4-bit value is set.
-constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
-  std::array<uint32_t, 16> t{};
-  for (uint32_t v = 0; v < 16; ++v)
-    for (int p = 0; p < 4; ++p)
-      if (v & (1u << p)) t[v] |= 0xFFu << (8 * p);
-  return t;
-}();
-
-constexpr uint32_t kEveryPlane = 0x01010101u;
-
-uint8_t rotate_right(uint8_t v, int n) {
-  n &= 7;
-  return n ? uint8_t((v >> n) | (v << (8 - n))) : v;
-}
-
-// The stored byte of plane 0 at planar address a, wrapped to video memory
-// (a multiple of 4 bytes, so planes 1 to 3 follow it).
-uint32_t plane0_cell(const VgaState& s, uint64_t planar) { return vga::wrap(s, planar * 4); }
-
-uint32_t latch_word(const VgaState& s) {
-  uint32_t w;
-  std::memcpy(&w, s.latch.data(), 4);
-  return w;
-}
-
-void load_latches(VgaState& s, uint64_t planar) {
-  std::memcpy(s.latch.data(), s.mem.data() + plane0_cell(s, planar), 4);
-}
-
-// Read mode 1: a bit is set where every plane that takes part (colour don't
-// care) matches the colour compare value.
-uint8_t color_compare_read(const VgaState& s) {
-  const uint32_t differ = (latch_word(s) ^ kPlaneBytes[s.gc.color_compare & 0x0F]) & kPlaneBytes[s.gc.color_dont_care & 0x0F];
-  return uint8_t(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
-}
-
-uint8_t planar_read(VgaState& s, uint64_t planar) {
-  load_latches(s, planar);
-  if (s.gc.mode & 0x08) return color_compare_read(s);
-  return s.latch[s.gc.read_map_select & 3];
-}
-
-// Write modes 0-3: the data each plane gets before the logical function and
-// the bit mask, and the bit mask itself (write mode 3 narrows it with the
-// rotated CPU byte); the map mask chooses the planes written.
-void planar_write(VgaState& s, uint64_t planar, uint8_t cpu) {
-  const vga::GcRegs& gc = s.gc;
-  const int write_mode = gc.mode & 3;
-  const uint8_t rotated = rotate_right(cpu, gc.data_rotate & 7);
-  const uint32_t latch = latch_word(s);
-  uint32_t out = latch;  // write mode 1: the latches as they are
-  if (write_mode != 1) {
-    uint32_t data = 0;
-    uint8_t mask = gc.bit_mask;
-    switch (write_mode) {
-      case 0: {
-        const uint32_t from_set_reset = kPlaneBytes[gc.enable_set_reset & 0x0F];
-        data = (kPlaneBytes[gc.set_reset & 0x0F] & from_set_reset) | (rotated * kEveryPlane & ~from_set_reset);
-        break;
-      }
-      case 2: data = kPlaneBytes[cpu & 0x0F]; break;  // no rotation in write mode 2
-      default:
-        data = kPlaneBytes[gc.set_reset & 0x0F];
-        mask &= rotated;
-        break;
-    }
-    switch ((gc.data_rotate >> 3) & 3) {
-      case 1: data &= latch; break;
-      case 2: data |= latch; break;
-      case 3: data ^= latch; break;
-      default: break;
-    }
-    const uint32_t bits = mask * kEveryPlane;
-    out = (data & bits) | (latch & ~bits);
-  }
-  const uint32_t planes = kPlaneBytes[s.seq.map_mask & 0x0F];
-  uint8_t* cell = s.mem.data() + plane0_cell(s, planar);
-  uint32_t stored;
-  std::memcpy(&stored, cell, 4);
-  stored = (stored & ~planes) | (out & planes);
-  std::memcpy(cell, &stored, 4);
-}
-
-// ---- the window -----------------------------------------------------------------
-
-bool packed_layout(VgaLayout l) {
-  return l != VgaLayout::text && l != VgaLayout::planar16 && l != VgaLayout::chain4_256;
-}
-
-enum class Access { planar, chain4, packed };
-
-Access window_access(const VgaState& s) {
-  if (packed_layout(s.mode.layout)) return Access::packed;
-  return (s.seq.memory_mode & 0x08) ? Access::chain4 : Access::planar;
-}
-
-// Splits a window offset into the window address its offset 0 shows and the
-// offset within it. Offsets 0x10000 and up are the second (B000) window of the
-// chips that have one: it shows the 64 KB bank (write bank | 1) for reads and
-// writes alike.
-void split_offset(const VgaState& s, uint32_t offset, bool write, uint64_t& base, uint32_t& within) {
-  offset &= 0x1FFFF;
-  if (offset >= 0x10000) {
-    base = uint64_t((s.write_base >> 16) | 1) << 16;
-    within = offset & 0xFFFF;
-  } else {
-    base = write ? s.write_base : s.read_base;
-    within = offset;
-  }
-}
-
 }  // namespace
 
-// A bank is 64 KB of the window's address space. In chain-4 and packed modes
-// that is 64 KB of stored bytes (window byte a is memory byte bank*65536 + a);
-// in planar modes it is 64 KB of planar addresses, i.e. 256 KB of the byte
-// store, as Super VGA planar banking does.
-uint8_t vga_window_read(uint32_t offset) {
-  VgaState& s = S();
-  if (s.mem.empty()) return 0xFF;  // before vga_reset
-  uint64_t base = 0;
-  uint32_t within = 0;
-  split_offset(s, offset, false, base, within);
-  const uint64_t linear = base + within;
-  switch (window_access(s)) {
-    case Access::planar: return planar_read(s, linear);
-    case Access::chain4: load_latches(s, linear >> 2); [[fallthrough]];
-    case Access::packed: return s.mem[vga::wrap(s, linear)];
-  }
-  return 0xFF;
-}
-
-// Chain-4 writes reach plane (a & 3) only when the map mask enables it, and
-// go to memory as they are: the write modes apply to planar access only.
-void vga_window_write(uint32_t offset, uint8_t v) {
-  VgaState& s = S();
-  if (s.mem.empty()) return;  // before vga_reset
-  uint64_t base = 0;
-  uint32_t within = 0;
-  split_offset(s, offset, true, base, within);
-  const uint64_t linear = base + within;
-  switch (window_access(s)) {
-    case Access::planar: planar_write(s, linear, v); return;
-    case Access::chain4:
-      if (s.seq.map_mask & (1 << (linear & 3))) s.mem[vga::wrap(s, linear)] = v;
-      return;
-    case Access::packed: s.mem[vga::wrap(s, linear)] = v; return;
-  }
-}
 
 // A block of window writes. In the packed layouts the bytes go to memory as
 // they are, so each run that stays within the window and memory is one copy;
@@ -376,6 +221,9 @@ bool vga_window_128k() {
 
 void vga_set_start_high(uint32_t high_bits) { S().start_high = high_bits; }
 
+uint8_t vga_window_read(uint32_t offset) { return vga::window_read(S(), offset); }
+void vga_window_write(uint32_t offset, uint8_t v) { vga::window_write(S(), offset, v); }
+
 // ---- ports ----------------------------------------------------------------------
 
 uint8_t vga_port_in(uint16_t port) {
@@ -414,7 +262,7 @@ void vga_port_out(uint16_t port, uint8_t v) {
     case 0x3C8: s.dac.write_index = v; s.dac.write_step = 0; s.dac.reading = false; break;
     case 0x3C9: dac_data_write(v); break;
     case 0x3CE: s.gc.index = v; break;
-    case 0x3CF: vga::gc_set(s.gc, s.gc.index, v); break;
+    case 0x3CF: vga::gc_data_write(s, v); break;
     case 0x3B4: case 0x3D4: s.crtc.index = v; break;
     case 0x3B5: case 0x3D5: vga::crtc_set(s.crtc, s.crtc.index, v); break;
     default: break;  // 3DAh write (feature control) and unknown ports
@@ -612,16 +460,36 @@ namespace {
 constexpr size_t kPagedBlock = 64 * 1024;  // from here on, fresh pages of their own
 }  // namespace
 
+// Blocks of 1 MB and more (video memory) are made of huge pages where the
+// system gives them: a screen drawn from top to bottom then takes one page
+// fault, not one per 4 KB. The block is rounded up to whole huge pages and
+// placed on a huge-page boundary; nothing is touched until it is drawn on.
+constexpr size_t kHugePage = 2u << 20;
+
+size_t mapped_size(size_t bytes) {
+  return bytes >= (1u << 20) ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+}
+
 void* zeroed_block(size_t bytes) {
   if (bytes < kPagedBlock) return std::calloc(bytes ? bytes : 1, 1);
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
+  const size_t size = mapped_size(bytes);
+  const size_t slack = size == bytes ? 0 : kHugePage;
+  void* p = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  if (!slack) return p;
+  // Keep the aligned part, give the rest back.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  if (start + slack > aligned) ::munmap(reinterpret_cast<void*>(aligned + size), start + slack - aligned);
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
 }
 
 void free_zeroed_block(void* p, size_t bytes) {
   if (!p) return;
   if (bytes < kPagedBlock) std::free(p);
-  else ::munmap(p, bytes);
+  else ::munmap(p, mapped_size(bytes));
 }
 
 }  // namespace mach

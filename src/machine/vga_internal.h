@@ -92,7 +92,10 @@ struct VgaState {
   bool packed_low_first = false;  // packed 16 colours: the low nibble is the left pixel
 };
 
-VgaState& state();
+// The one VGA. A plain global with constant initialisation (no guard on
+// each access): the window and port paths reach it per pixel.
+extern VgaState g_state;
+inline VgaState& state() { return g_state; }
 
 // Register files by index, as the data ports and the saved state reach them.
 uint8_t seq_get(const SeqRegs& r, uint8_t index);

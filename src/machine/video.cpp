@@ -80,10 +80,8 @@ struct VideoState {
   uint8_t crtc_index = 0;
 };
 
-VideoState& vs() {
-  static VideoState v;
-  return v;
-}
+constinit VideoState g_video;
+VideoState& vs() { return g_video; }
 
 Adapter adapter() { return machine_config().adapter; }
 

@@ -72,6 +72,14 @@ int32_t seek_file(int16_t handle, int32_t offset, int whence) {
 
 int16_t delete_file(const char* name) { return mach::dos_delete(name) < 0 ? -1 : 0; }
 
+void note_resume_record(const char* record, const char* named_file) {
+  mach::machine_note_resume_record(record, named_file);
+}
+
+int16_t resume_record_holds(const char* record, const char* named_file) {
+  return mach::machine_resume_record_holds(record, named_file) ? 1 : 0;
+}
+
 int16_t find_first(const char* pattern, uint8_t attributes, FindData& found) {
   return mach::dos_find_first(pattern, attributes, found) == 0 ? 0 : -1;
 }

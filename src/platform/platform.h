@@ -86,6 +86,13 @@ int32_t write_file(int16_t handle, const void* buffer, uint16_t bytes);
 // whence 0 from the start, 1 from the current position, 2 from the end.
 int32_t seek_file(int16_t handle, int32_t offset, int whence);  // position or -1
 int16_t delete_file(const char* name);
+// The resume record `record` was just written, naming the picture file
+// `named_file`: the machine notes which host file that name leads to.
+void note_resume_record(const char* record, const char* named_file);
+// 0 when the name the record holds no longer leads to the host file noted
+// when it was written (renamed, replaced, changed or removed since); 1 when it
+// does, or when nothing was noted for this record.
+int16_t resume_record_holds(const char* record, const char* named_file);
 // Directory search (the DTA of find first/next) and the current directory.
 using FindData = mach::DosFind;
 constexpr uint8_t kAttrHidden = mach::kAttrHidden, kAttrSystem = mach::kAttrSystem,

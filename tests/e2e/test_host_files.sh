@@ -1,7 +1,8 @@
 # Files stay where they belong: a drive is its host folder (links out of it
 # are neither read, written nor deleted through it), a link named on the
 # command line mounts its own folder, aliases of long names stay the same
-# when a file is added, and a deep folder is mounted rather than refused.
+# when a file is added, a name the resume file records must lead to the same
+# file in a later run, and a deep folder is mounted rather than refused.
 source "$(dirname "$0")/lib.sh"
 export XDG_DATA_HOME="$WORK/data"
 
@@ -49,6 +50,53 @@ run_dornex --state="$WORK/alias.state" --keys='{Alt+X}Y{Esc}' /C
 [ ! -e longnameb.gif ] || fail "/C Alt X did not delete the recorded file"
 [ -e longnamea.gif ] || fail "/C Alt X deleted the file added later"
 cd "$WORK"
+
+# ---- A name PICDATA records must still lead to the file it was made from.
+# The file replaced under that name (moved over it: another inode), rewritten
+# in place (same inode, other size and time) or renamed away and another put
+# in its place: /C is refused as a damaged resume file, Alt X deletes nothing
+# and the screen kept stays as it was. Left alone, the same file resumes.
+convert -size 80x50 plasma:fractal -colors 256 other.gif
+mkdir -p ident
+for how in moved rewritten renamed unchanged; do
+  dir="ident/$how"
+  mkdir -p "$dir"
+  cp pic.gif "$dir/picture-$how.gif"
+  cd "$dir"
+  run_dornex --state="$WORK/ident.state" /R /Z "picture-$how.gif"
+  cd "$WORK"
+  [ "$status" -eq 0 ] || fail "$how: /R exit status $status: $(cat stderr)"
+  [ -s "$dir/PICDATA" ] || [ -s "$dir/picdata" ] || fail "$how: /R wrote no PICDATA"
+  case "$how" in
+    moved) cp other.gif "$dir/new.gif" && mv "$dir/new.gif" "$dir/picture-$how.gif" ;;
+    rewritten) cp other.gif "$dir/picture-$how.gif" ;;
+    renamed) mv "$dir/picture-$how.gif" "$dir/kept.gif" && cp other.gif "$dir/picture-$how.gif" ;;
+    unchanged) ;;
+  esac
+  before="$(md5sum <"$dir/picture-$how.gif")"
+  cd "$dir"
+  run_dornex --state="$WORK/ident.state" --keys='{Alt+X}Y{Esc}' /C
+  cd "$WORK"
+  if [ "$how" = unchanged ]; then
+    [ "$status" -eq 0 ] || fail "unchanged: /C exit status $status: $(cat stderr)"
+    [ ! -e "$dir/picture-$how.gif" ] || fail "unchanged: /C Alt X did not delete the recorded file"
+  else
+    [ "$status" -ne 0 ] || fail "$how: /C was not refused"
+    grep -qFx "dornex: File error in picdata" stderr || fail "$how: /C said: $(cat stderr)"
+    [ -e "$dir/picture-$how.gif" ] && [ "$(md5sum <"$dir/picture-$how.gif")" = "$before" ] ||
+      fail "$how: /C Alt X touched the file now under the recorded name"
+  fi
+done
+[ -e ident/renamed/kept.gif ] || fail "renamed: the original file was touched"
+# Nothing is noted without a kept screen: a record made with --state=none
+# resumes as before.
+mkdir -p ident/nostate && cp pic.gif ident/nostate/p.gif
+cd ident/nostate
+run_dornex --state=none /R /Z p.gif
+cp "$WORK/other.gif" p.gif
+run_dornex --state=none --keys='{Esc}' /C
+cd "$WORK"
+[ "$status" -eq 0 ] || fail "no kept screen: /C exit status $status: $(cat stderr)"
 
 # ---- A deep folder inside C: is mounted, not refused as too long.
 deep=level-one/level-two/level-three/level-four/level-five

@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 BUILD_DIR="$(dirname "$DORNEX")"
 cmake --install "$BUILD_DIR" --prefix "$WORK/prefix" >/dev/null || fail "cmake --install"
-for f in bin/dornex bin/dorncfg lib/dornel/dornex_sdl.so share/man/man1/dornex.1 share/man/man1/dorncfg.1; do
+for f in bin/dornex bin/dorncfg lib/dornel/dornex-window share/man/man1/dornex.1 share/man/man1/dorncfg.1; do
   [ -e "$WORK/prefix/$f" ] || fail "installed: $f"
 done
 for page in dornex dorncfg; do
