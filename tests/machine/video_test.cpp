@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "machine/dos.h"
 #include "machine/machine.h"
 #include "machine/mouse.h"
 #include "machine/vga_core.h"
@@ -493,6 +494,63 @@ TEST_F(ScreenFileTest, DamagedFilesLoadNothing) {
     EXPECT_EQ(video_mode(), 0x03) << c.name;
   }
   EXPECT_FALSE(machine_load_screen((dir_ / "missing").string()));
+}
+
+// The file a resume record names is noted with the kept screen and read back
+// with it: the name holds while it leads to that same file, and no longer once
+// the file was rewritten, replaced by another or removed. A record or name
+// other than the noted one has nothing to hold against.
+TEST_F(ScreenFileTest, ResumeNoteTravelsWithTheScreen) {
+  namespace fs = std::filesystem;
+  const fs::path c = dir_ / "c";
+  fs::create_directories(c);
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  write(c / "PIC.GIF", "GIF89a picture");
+  write(c / "PICDATA", std::string(102, '\0'));
+  ASSERT_TRUE(dos_mount('C', c.string()));
+  machine_note_resume_record("picdata", "PIC.GIF");
+  ASSERT_TRUE(machine_save_screen(file_));
+
+  struct Case {
+    const char* name;
+    void (*change)(const fs::path& c);
+    bool holds;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const fs::path&) {}, true},
+      {"rewritten", [](const fs::path& c) { std::ofstream(c / "PIC.GIF", std::ios::binary) << "GIF89a another one"; },
+       false},
+      {"replaced", [](const fs::path& c) {
+         std::ofstream(c / "NEW.GIF", std::ios::binary) << "GIF89a picture";
+         fs::rename(c / "NEW.GIF", c / "PIC.GIF");
+       }, false},
+      {"removed", [](const fs::path& c) { fs::remove(c / "PIC.GIF"); }, false},
+  };
+  for (const Case& k : cases) {
+    write(c / "PIC.GIF", "GIF89a picture");
+    machine_init(MachineConfig{});
+    ASSERT_TRUE(dos_mount('C', c.string()));
+    machine_note_resume_record("picdata", "PIC.GIF");  // the file as it is now
+    ASSERT_TRUE(machine_save_screen(file_));
+    machine_init(MachineConfig{});
+    ASSERT_TRUE(dos_mount('C', c.string()));
+    EXPECT_TRUE(machine_resume_record_holds("picdata", "PIC.GIF")) << k.name << ": nothing loaded yet";
+    ASSERT_TRUE(machine_load_screen(file_)) << k.name;
+    k.change(c);
+    EXPECT_EQ(machine_resume_record_holds("picdata", "PIC.GIF"), k.holds) << k.name;
+    EXPECT_TRUE(machine_resume_record_holds("picdata", "OTHER.GIF")) << k.name << ": another name";
+  }
+
+  // The note's bytes are checked with the screen's: a changed one loads nothing.
+  machine_init(MachineConfig{});
+  ASSERT_TRUE(dos_mount('C', c.string()));
+  write(c / "PIC.GIF", "GIF89a picture");
+  machine_note_resume_record("picdata", "PIC.GIF");
+  ASSERT_TRUE(machine_save_screen(file_));
+  std::vector<char> data = read_file();
+  data[data.size() - 9] ^= 1;  // a byte of the noted change time
+  write_file(data);
+  EXPECT_FALSE(machine_load_screen(file_));
 }
 
 // Only a regular file is read or replaced: a folder, a FIFO (which would
