@@ -149,6 +149,7 @@ int16_t write_file_contents(const char* path, bool rle) {
 
 int16_t write_bmp(char* base_path, int16_t, int16_t) {
   release_resources(0xEF);
+  if (refuse_direct_colour() < 0) return kNotSupported;
   int16_t result = begin_conversion(base_path, "BMP", kBufferCap);
   if (result == 0) {
     const bool rle =

@@ -82,6 +82,7 @@ ColorixSize colorix_size(bool colours_256, int16_t width, int16_t height) {
 
 int16_t write_colorix(char* base_path, int16_t, int16_t) {
   release_resources(0xEF);
+  if (refuse_direct_colour() < 0) return kNotSupported;
   if (display.packed_16) {
     print_char(7);
     return kNotSupported;

@@ -256,6 +256,12 @@ int16_t buffered_write(const void* data, uint16_t length, int16_t flush, uint16_
   return written;
 }
 
+int16_t refuse_direct_colour() {
+  if (desc->mode_kind < 2) return 0;
+  print_char(7);
+  return kNotSupported;
+}
+
 uint8_t ega_colour_code(const uint8_t* rgb) {
   uint8_t code = 0;
   for (int s = 0; s < 3; ++s) {

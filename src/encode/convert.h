@@ -30,6 +30,11 @@ void draw_packing_notice(const char* format_name);
 // Closing messages; a short write's file is deleted; buffers released.
 void finish_conversion(int16_t result, const char* path);
 
+// Writers that store palette indices take no screen of direct colour (15,
+// 16, 24 or 32 bits a pixel), whose bytes are no indices: a beep and -7
+// before any question or file. 0 on a palette screen.
+int16_t refuse_direct_colour();
+
 // Creates the output file as work_buffers.picture_file: 0, or -4.
 int16_t create_output_file(const char* path);
 // A header that cannot be written ends the program: the partial file is

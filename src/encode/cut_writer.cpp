@@ -114,6 +114,7 @@ uint16_t encode_cut_row(const uint8_t* pixels, uint8_t* line, uint16_t count, ui
 
 int16_t write_cut(char* base_path, int16_t, int16_t) {
   release_resources(0xEF);
+  if (refuse_direct_colour() < 0) return kNotSupported;
   const uint16_t colours = state.use_256 ? 256 : 16;
   const uint8_t mask = state.use_256 ? 0xFF : 0x0F;
   char pal_path[kPathBuf];

@@ -209,6 +209,7 @@ int16_t encode_picture(char* path, int16_t interlace, int16_t variant, uint8_t* 
 
 int16_t write_gif(char* base_path, int16_t interlace, int16_t variant) {
   release_resources(0xEF);
+  if (refuse_direct_colour() < 0) return kNotSupported;
   auto* tables = static_cast<uint8_t*>(allocate(kGifTableBlock));
   if (!tables) return kNoMemory;
   int16_t result = begin_conversion(base_path, "GIF", kBufferCap);

@@ -165,6 +165,7 @@ uint16_t compress_byterun1(const uint8_t* source, uint8_t* dest, uint16_t count)
 
 int16_t write_lbm(char* base_path, int16_t, int16_t) {
   release_resources(0xEF);
+  if (refuse_direct_colour() < 0) return kNotSupported;
   int16_t result = begin_conversion(base_path, "LBM", kBufferCap);
   if (result == 0) {
     const bool chunky =

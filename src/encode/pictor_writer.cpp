@@ -181,6 +181,7 @@ uint16_t pack_pictor_block(const uint8_t* block, uint16_t n, uint8_t marker, uin
 
 int16_t write_pictor(char* base_path, int16_t, int16_t) {
   release_resources(0xEF);
+  if (refuse_direct_colour() < 0) return kNotSupported;
   int16_t result = begin_conversion(base_path, "PIC", kBufferCap);
   if (result == 0) {
     Layout layout = Layout::bytes;

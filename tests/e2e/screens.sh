@@ -1,6 +1,11 @@
 # The kinds of screen a picture is written from, for the writer tests
 # (sourced after lib.sh). Each row of SCREENS:
 #   name | dornex to run | host options | DOS options | kind
+# 256: 256 colours (the picture's own mode); planar16: /E, a planar VGA
+# mode; packed16: the VESA 1280 x 960 mode with two pixels a byte, the left
+# one in the high nibble; s3packed16: the same mode on the S3, the left pixel
+# in the low nibble; 8514: the 8514/A at 640 x 480; rgb15, rgb16, rgb24:
+# direct-colour VESA modes at 640 x 480.
 # kind: idx16 (16 colours), idx256 (256 colours), rgb15, rgb16, rgb24.
 # The S3 and 8514/A rows run copies of dornex whose configuration block
 # dorncfg rewrote: the S3 keeps the left pixel of a packed byte in the low
@@ -38,15 +43,25 @@ mode 16  0  0 1 0x0012 0 0 0   640  480  16   80  0 64 4 1 1 0 0
 EOF
 
 SCREENS=(
-  "256 colours|$DORNEX||/Z|idx256"
-  "planar 16 colours|$DORNEX||/E /Z|idx16"
-  "packed 16 colours, 1280 x 960 (VESA 120h)|$DORNEX||/M15 /Z|idx16"
-  "packed 16 colours on the S3|$WORK/dornex-s3|--chip=S3|/V /M12 /Z|idx16"
-  "8514/A, 640 x 480|$WORK/dornex-8514|--8514 --vesa=none|/Z|idx256"
-  "15-bit, 640 x 480|$DORNEX||/M24 /Z|rgb15"
-  "16-bit, 640 x 480|$DORNEX||/M33 /Z|rgb16"
-  "24-bit, 640 x 480|$DORNEX||/Z|rgb24"
+  "256|$DORNEX||/Z|idx256"
+  "planar16|$DORNEX||/E /Z|idx16"
+  "packed16|$DORNEX||/M15 /Z|idx16"
+  "s3packed16|$WORK/dornex-s3|--chip=S3|/V /M12 /Z|idx16"
+  "8514|$WORK/dornex-8514|--8514 --vesa=none|/Z|idx256"
+  "rgb15|$DORNEX||/M24 /Z|rgb15"
+  "rgb16|$DORNEX||/M33 /Z|rgb16"
+  "rgb24|$DORNEX||/Z|rgb24"
 )
+
+# The SCREENS row of a name.
+screen_row() {
+  local s
+  for s in "${SCREENS[@]}"; do
+    [ "${s%%|*}" = "$1" ] && { echo "$s"; return; }
+  done
+  echo "no screen $1" >&2
+  exit 1
+}
 
 # The bits of each component a screen kind holds (written.py's BITS).
 screen_bits() {
@@ -58,10 +73,11 @@ screen_bits() {
   esac
 }
 
-# Runs one screen's dornex headless with a key script on a picture; sets
-# $status.
+# Runs dornex on a screen (a SCREENS row or a name) headless with a key
+# script on a picture; sets $status.
 run_screen() {
   local screen="$1" keys="$2" file="$3"
+  case "$screen" in *"|"*) ;; *) screen="$(screen_row "$screen")" ;; esac
   local name binary hopts dopts kind
   IFS='|' read -r name binary hopts dopts kind <<<"$screen"
   set +e
@@ -71,6 +87,27 @@ run_screen() {
   set -e
 }
 
-# A screen row's kind, and its picture: 16 and 256 colours, or true colour.
 screen_kind() { echo "${1##*|}"; }
 screen_name() { echo "${1%%|*}"; }
+
+# A true-colour picture for the direct-colour screens.
+convert -size 321x200 plasma:fractal -type TrueColor BMP3:RGB.BMP
+
+# The writers that store palette indices refuse a direct-colour screen at
+# once: a beep, no question, no box, no file. KEY is the writer's key,
+# FILES the names it would write.
+check_refuses_direct_colour() {
+  local key="$1" id f
+  shift
+  for id in rgb15 rgb16 rgb24; do
+    rm -f "$@"
+    run_screen "$id" "{Shot a.png}${key}{Shot s.png}{Esc}" RGB.BMP
+    [ "$status" -eq 0 ] || fail "$id, key $key: exit status $status"
+    /usr/bin/python3 "$TESTS_DIR/e2e/compare.py" same a.png s.png >/dev/null ||
+      fail "$id, key $key: the screen changed (a question or a box)"
+    for f in "$@"; do
+      if [ -e "$f" ]; then fail "$id, key $key: $f was written"; fi
+    done
+  done
+  return 0
+}

@@ -1,9 +1,11 @@
 # Writing the picture on the screen as GIF with the viewer's keys G, I, <, >,
-# U and M, on 256-colour and planar 16-colour screens: each file is read back
+# U and M, on 256-colour, planar and packed 16-colour (also the S3's) and
+# 8514/A screens (direct-colour screens are refused): each file is read back
 # by Pillow, ImageMagick and netpbm and by DORNEL itself, and compared with
 # the screen it was written from. Also the name dialogue (the name exists:
 # change it, or overwrite it) and answering N.
 source "$(dirname "$0")/lib.sh"
+source "$TESTS_DIR/e2e/screens.sh"
 PY=/usr/bin/python3
 WRITTEN="$TESTS_DIR/e2e/written.py"
 COMPARE="$TESTS_DIR/e2e/compare.py"
@@ -20,23 +22,48 @@ check_all() {  # SHOT FILE X Y W H TRANSFORM
 }
 
 # Each variant writes beside the picture under a new name typed at the
-# "exists. Change name?" question (the picture's own name exists).
+# "exists. Change name?" question (the picture's own name exists). On a
+# packed 16-colour screen the turned and mirrored variants are refused: a
+# beep, -7 ("Press Enter to continue"), no file.
 variants=("G|plain|G1" "I|plain|I1" "<|ccw|L1" ">|cw|R1" "U|flip|U1" "M|mirror|M1")
-for spec in "/Z|P256.GIF|0 0 320 200" "/E /Z|P16.GIF|168 146 301 187"; do
-  IFS='|' read -r opts file rect <<<"$spec"
+# screen | picture | variants refused
+gif_screens=(
+  "256|P256.GIF|"
+  "planar16|P16.GIF|"
+  "packed16|P16.GIF|<>M"
+  "s3packed16|P16.GIF|<>M"
+  "8514|P256.GIF|"
+)
+for spec in "${gif_screens[@]}"; do
+  IFS='|' read -r screen file refused <<<"$spec"
+  read -r w h <<<"$(identify -format '%w %h' "$file")"
   for v in "${variants[@]}"; do
     IFS='|' read -r key transform name <<<"$v"
-    run_dornex --keys="{Shot a.png}${key}YY${name}{Enter}{Shot s.png}{Esc}" $opts "$file"
-    [ "$status" -eq 0 ] || fail "$opts $key: exit status $status"
-    [ -f "$name.GIF" ] || { fail "$opts $key: no $name.GIF written"; continue; }
-    check_all a.png "$name.GIF" $rect "$transform"
+    c="$screen, $key"
+    rm -f "$name.GIF"
+    if [[ "$refused" == *"$key"* ]]; then
+      run_screen "$screen" "{Shot a.png}${key}YY${name}{Enter}{Wait 2}{Shot s.png}{Enter}1{Shot b.png}{Esc}" "$file"
+      [ "$status" -eq 0 ] || fail "$c: exit status $status"
+      [ -e "$name.GIF" ] && fail "$c: refused, yet $name.GIF is there"
+      $PY "$COMPARE" differ a.png s.png >/dev/null || fail "$c: no \"Press Enter to continue\" box"
+      $PY "$COMPARE" same a.png b.png >/dev/null || fail "$c: the box stayed after Enter and the next key"
+      continue
+    fi
+    run_screen "$screen" "{Shot a.png}${key}YY${name}{Enter}{Shot s.png}{Esc}" "$file"
+    [ "$status" -eq 0 ] || fail "$c: exit status $status"
+    [ -f "$name.GIF" ] || { fail "$c: no $name.GIF written"; continue; }
+    check_all a.png "$name.GIF" c c "$w" "$h" "$transform"
     # DORNEL's own decoder shows the written file as the screen showed it.
     if [ "$transform" = plain ]; then
-      run_dornex --keys="{Shot b.png}{Esc}" $opts "$name.GIF"
-      $PY "$COMPARE" same a.png b.png >/dev/null || fail "$opts $key: DORNEL shows $name.GIF differently"
+      run_screen "$screen" "{Shot b.png}{Esc}" "$name.GIF"
+      $PY "$COMPARE" same a.png b.png >/dev/null || fail "$c: DORNEL shows $name.GIF differently"
     fi
     rm -f "$name.GIF"
   done
+done
+# A GIF holds palette indices: no direct-colour screen.
+for key in G I "<" ">" U M; do
+  check_refuses_direct_colour "$key" RGB.GIF
 done
 
 # Interlaced files hold the rows in the pass order 0, 4, 2, 1.

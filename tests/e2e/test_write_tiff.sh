@@ -44,8 +44,8 @@ for screen in "${SCREENS[@]}"; do
     # packed ones.
     read -r w h <<<"$(identify -format '%w %h' "$file")"
     case "$name" in
-      planar*) w=$(((w + 7) & ~7)) ;;
-      packed*) w=$(((w + 1) & ~1)) ;;
+      planar16) w=$(((w + 7) & ~7)) ;;
+      *packed16) w=$(((w + 1) & ~1)) ;;
     esac
     for d in pil magick netpbm; do
       out="$($PY "$WRITTEN" match a.png "$base.TIF" c c "$w" "$h" plain "$d" "$bits")" || fail "$c: $out"
