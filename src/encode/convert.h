@@ -77,6 +77,8 @@ void prepare_screen_row_source();
 // rows_left; the caller moves `top`. Returns the bytes stored.
 int16_t read_screen_colours(RowSource& s, uint8_t* out, uint16_t count, int16_t dest_kind,
                             int16_t red_first);
+// The same on a palette display, as one palette index a pixel.
+void read_screen_indexes(RowSource& s, uint8_t* out, uint16_t count);
 
 // The EGA colour code (bits 00rgbRGB) nearest an 8-bit RGB triple: per
 // component, below 64 nothing, below 128 the low-intensity bit, below 192

@@ -44,6 +44,18 @@ uint16_t plane_count(Form form) {
 // True colour: the row's colours red first, then every third byte from
 // byte p into plane p.
 void read_colour_planes(RowSource& s, uint8_t* colours, uint8_t* planes, uint16_t bpl) {
+  if (desc->mode_kind <= 1) {
+    // A palette screen: each plane straight from the palette entries.
+    read_screen_indexes(s, colours, bpl);
+    s.top = uint16_t(s.top + 1);
+    for (uint16_t i = 0; i < bpl; ++i) {
+      const uint8_t* e = dac_palette + 3 * colours[i];
+      planes[i] = e[0];
+      planes[bpl + i] = e[1];
+      planes[2 * bpl + i] = e[2];
+    }
+    return;
+  }
   read_screen_colours(s, colours, bpl, kRgb24, 1);
   s.top = uint16_t(s.top + 1);
   for (uint16_t p = 0; p < 3; ++p) {

@@ -171,17 +171,21 @@ void prepare_screen_row_source() {
   s.convert = 0;
 }
 
+void read_screen_indexes(RowSource& s, uint8_t* out, uint16_t count) {
+  // Through the reads that know every palette display: planes, nibbles in
+  // either order, the 8514/A.
+  if (display.linear_memory || display.ai_open)
+    read_screen_bytes(int16_t(s.top), state.margin_x, 1, int16_t(count), out);
+  else
+    read_screen_planar(int16_t(s.top), state.margin_x, 1, int16_t(count), out, 4);
+  if (s.rows_left) --s.rows_left;
+}
+
 int16_t read_screen_colours(RowSource& s, uint8_t* out, uint16_t count, int16_t dest_kind,
                             int16_t red_first) {
   const int dest_bytes = pixel_format_bytes(dest_kind);
   if (desc->mode_kind <= 1) {
-    // Palette indexes, through the reads that know every index display
-    // (planes, nibbles in either order, the 8514/A), then the palette.
-    if (display.linear_memory || display.ai_open)
-      read_screen_bytes(int16_t(s.top), state.margin_x, 1, int16_t(count), out);
-    else
-      read_screen_planar(int16_t(s.top), state.margin_x, 1, int16_t(count), out, 4);
-    if (s.rows_left) --s.rows_left;
+    read_screen_indexes(s, out, count);
     convert_pixels(out, dest_kind, kIndex256, count, 0, red_first);
     return int16_t(uint32_t(count) * dest_bytes);
   }
