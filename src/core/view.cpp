@@ -104,17 +104,30 @@ int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage) {
   return result;
 }
 
+// The decoders that read through the row source choose a hi-colour mode
+// for a true-colour picture in their pixel phase.
+bool hicolour_candidate() {
+  const int type = state.file_type;
+  return (type == kPcx || type == kTga || type == kTif || type == kBmp) && row_source->pixel_bytes > 1;
+}
+
 int16_t preload_block() {
-  const uint32_t bytes = uint32_t(uint16_t(state.shown_width)) * uint16_t(state.shown_height) + 16;
-  if (bytes / 16 > dos_largest_free()) return kNoMemory;
-  const uint16_t seg = dos_alloc(uint16_t(bytes / 16));
-  if (!seg) return kNoMemory;
+  state.decode_to_memory = 1;
+  // The block is laid out as the screen that will show it: a true-colour
+  // picture takes its hi-colour mode's geometry and bytes per pixel now
+  // (the mode is set in stage 2; the decoder's own choice finds the same).
+  if (hicolour_candidate()) choose_hicolour_mode();
+  const uint32_t bytes = memory_row_bytes() * uint16_t(state.shown_height) + 16;
+  const uint16_t seg = bytes / 16 > dos_largest_free() ? 0 : dos_alloc(uint16_t(bytes / 16));
+  if (!seg) {
+    state.decode_to_memory = 0;
+    return kNoMemory;
+  }
   // A mode set clears the screen; the block stands in for it, so a picture
   // that leaves parts of its area undrawn shows black there, not old data.
   for (uint32_t done = 0; done < bytes; done += 0x10000)
     far_set(uint16_t(seg + (done >> 4)), 0, 0, std::min<uint32_t>(0x10000, bytes - done));
   state.video_segment = seg;
-  state.decode_to_memory = 1;
   return 0;
 }
 
@@ -123,12 +136,21 @@ int16_t show_preloaded() {
   const int16_t r = set_video_mode(desc->mode_params[0], desc->mode_params[1],
                                    desc->mode_params[2], desc->mode_params[3]);
   if (r < 0) return r;
+  // A hi-colour picture: its memory starts from black, as when drawn directly.
+  const int16_t pixel_bytes = std::max<int16_t>(state.pixel_bytes, 1);
+  if (pixel_bytes > 1) clear_hicolour_memory();
   if (state.palette_wanted) load_palette();
   if (!state.slideshow_active && !state.opt_no_name) show_file_name(state.filespec);
   // The block holds the picture from its own top left corner, a byte per
-  // pixel; the descriptor keeps where stage 1 placed it on the screen.
-  const int16_t x1 = desc->margin_x, y1 = desc->margin_y;
-  const int16_t x2 = int16_t(x1 + state.shown_width - 1), y2 = int16_t(y1 + state.shown_height - 1);
+  // pixel (hi-colour: pixel_bytes bytes, the columns below count bytes); the
+  // descriptor keeps where stage 1 placed it on the screen.
+  const int16_t y1 = desc->margin_y, y2 = int16_t(y1 + state.shown_height - 1);
+  if (pixel_bytes > 1) {
+    const int16_t x1 = int16_t(desc->margin_x * pixel_bytes);
+    return restore_rect_bytes(state.video_segment, 0, x1, y1, int16_t(x1 + memory_row_bytes() - 1), y2, 0);
+  }
+  const int16_t x1 = desc->margin_x;
+  const int16_t x2 = int16_t(x1 + state.shown_width - 1);
   if (display.ai_open) return restore_rect_8514(state.video_segment, 0, x1, y1, x2, y2);
   if (desc->plane_count == 4 && !display.packed_16) {
     // Planar modes take the rows through put_row, which spreads bytes into planes.

@@ -176,16 +176,6 @@ const ModeEntry* fitting_hicolour_entry() {
   return nullptr;
 }
 
-// Kinds 2 to 5 start from black: banks 15 down to 1 are cleared; bank 0 is
-// left as the mode set left it.
-void clear_hicolour_memory() {
-  for (int bank = 15; bank >= 1; --bank) {
-    display.current_bank = int16_t(bank);
-    select_bank();
-    far_set(kVideoWindow, 0, 0, 65536);
-  }
-}
-
 int16_t apply_hicolour_entry(const ModeEntry& e) {
   const KindLayout& layout = kKindLayouts[e.mode_kind];
   display.hicolour_kind = e.mode_kind;
@@ -194,8 +184,12 @@ int16_t apply_hicolour_entry(const ModeEntry& e) {
   state.bytes_per_line = int16_t(desc->bytes_per_line = e.bytes_per_line);
   state.screen_width = int16_t(desc->screen_width = e.width);
   state.screen_height = int16_t(desc->screen_height = e.height);
+  // As the mode is set: the last two words are 0 (the palette mode's would
+  // otherwise stay in the descriptor).
   desc->mode_params[0] = e.reg_ax;
   desc->mode_params[1] = e.reg_bx;
+  desc->mode_params[2] = 0;
+  desc->mode_params[3] = 0;
   // The hi-colour mode is reached through its own window: a palette mode
   // chosen first (BIOS mode 13h above all) may have no banks at all, and
   // the picture would then wrap in the first 64 KB.
@@ -206,19 +200,49 @@ int16_t apply_hicolour_entry(const ModeEntry& e) {
   const uint16_t rows = e.virtual_rows ? e.virtual_rows
                                        : uint16_t(uint32_t(uint16_t(state.memory_units)) * 65536u / e.bytes_per_line);
   state.virtual_rows = int16_t(desc->virtual_rows = rows);
-  desc->shown_height = std::min<uint16_t>(rows, uint16_t(std::max<int16_t>(state.image_height, 0)));
-  set_margins(centred(e.width, state.image_width), centred(e.height, state.image_height));
+  const uint16_t image_w = uint16_t(std::max<int16_t>(state.image_width, 0));
+  const uint16_t image_h = uint16_t(std::max<int16_t>(state.image_height, 0));
+  desc->shown_height = std::min<uint16_t>(rows, image_h);
+  // The picture is shown as far as this mode reaches, which may be wider
+  // than the palette mode chosen first.
+  state.shown_width = int16_t(desc->shown_width = std::min(image_w, e.width));
+  state.shown_height = int16_t(std::min(image_h, e.height));
+  const int16_t x = centred(e.width, state.image_width), y = centred(e.height, state.image_height);
+  if (state.decode_to_memory) {
+    // Into a memory block the rows stay picture-relative (margins 0) and no
+    // more rows are taken than the screen shows; the descriptor keeps the
+    // origin for showing the block. The mode itself is set then, not now:
+    // the screen still shows the picture before.
+    desc->margin_x = x;
+    desc->margin_y = y;
+    state.virtual_rows = std::min<int16_t>(state.virtual_rows, int16_t(e.height));
+  } else {
+    set_margins(x, y);
+  }
   state.bank_count = 15;
   desc->memory_units = 15;  // bank switching always on
   state.text_colour = 0xFF;
   state.text_background = 0;
   display.colour_order = e.colours;
   desc->hicolour_variant = e.colours == 321 ? 1 : 0;
-  set_video_mode(e.reg_ax, e.reg_bx, 0, 0);
-  clear_hicolour_memory();
+  if (!state.decode_to_memory) {
+    set_video_mode(e.reg_ax, e.reg_bx, 0, 0);
+    clear_hicolour_memory();
+  }
   return layout.pixel_bytes;
 }
 }  // namespace
+
+// Kinds 2 to 5 start from black: banks 15 down to 1 are cleared; bank 0 is
+// left as the mode set left it.
+void clear_hicolour_memory() {
+  for (int bank = 15; bank >= 1; --bank) {
+    display.current_bank = int16_t(bank);
+    select_bank();
+    far_set(kVideoWindow, 0, 0, 65536);
+  }
+  display.current_bank = 99;  // no bank selected
+}
 
 ModeEntry* locked_entry(int index) {
   if (index < 0) return nullptr;

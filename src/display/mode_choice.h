@@ -27,8 +27,15 @@ int16_t apply_mode_entry(const ModeEntry* e);
 
 // For a true-colour picture without a palette: sets the richest fitting
 // hi-colour mode and clears its display memory. Returns the display's bytes
-// per pixel, 1 when no hi-colour mode was chosen.
+// per pixel, 1 when no hi-colour mode was chosen. While decoding into memory
+// it only chooses: the state and descriptor take the mode's geometry (the
+// descriptor its centred margins, the state's margins stay 0), and the mode
+// is set when the block is shown. Choosing again gives the same mode.
 int16_t choose_hicolour_mode();
+
+// Clears display banks 15 down to 1 after a hi-colour mode set (kinds 2 to
+// 5 start from black) and leaves no bank selected.
+void clear_hicolour_memory();
 
 // Undoes the automatic policy's switch to 16 colours for one picture.
 void restore_256_flag();

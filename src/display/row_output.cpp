@@ -248,6 +248,10 @@ void double_row(uint32_t count) {
 
 }  // namespace
 
+uint32_t memory_row_bytes() {
+  return uint32_t(uint16_t(state.shown_width)) * uint32_t(std::max<int16_t>(state.pixel_bytes, 1));
+}
+
 int16_t put_row(uint16_t video_segment, int16_t x, int16_t y, int16_t to_memory, int16_t count,
                 int16_t remap) {
   const uint32_t ux = uint16_t(x), uy = uint16_t(y);
@@ -266,13 +270,15 @@ int16_t put_row(uint16_t video_segment, int16_t x, int16_t y, int16_t to_memory,
   const bool byte_path = to_memory || state.use_256 || display.packed_16;
   if (!byte_path) set_plane_access(1);
 
-  const uint32_t limit = (state.use_256 && display.hicolour_available) ? uint16_t(state.bytes_per_line)
-                                                                         : uint16_t(state.screen_width);
+  uint32_t limit = (state.use_256 && display.hicolour_available) ? uint16_t(state.bytes_per_line)
+                                                                   : uint16_t(state.screen_width);
+  // A line of the memory image ends where the next begins.
+  if (to_memory) limit = std::min(limit, memory_row_bytes());
   if (ux >= limit) return 0;  // wholly beyond the right edge
   n = std::min(n, limit - ux);
 
   if (to_memory) {
-    const uint32_t addr = uint32_t(uint16_t(state.shown_width)) * uy + ux;
+    const uint32_t addr = memory_row_bytes() * uy + ux;
     uint32_t fit = n;
     if (!fit_image(video_segment, addr, fit)) return -1;
     if (transparent_on) {

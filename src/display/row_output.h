@@ -11,6 +11,10 @@ extern uint8_t transparent_index;
 
 constexpr int kMaxDoubledCount = 2048;  // a row that is doubled must fit the row buffer
 
+// Bytes per line of a picture decoded into memory: the shown width times the
+// display's bytes per pixel (hi-colour rows are 2 to 4 bytes a pixel).
+uint32_t memory_row_bytes();
+
 // Writes `count` bytes of the row buffer (state.scratch_buffer) at column x
 // of line y, to the display or, with `to_memory`, to the memory image at
 // `video_segment`. 0, or -1 when the row is refused or cut short.
