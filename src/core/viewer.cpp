@@ -230,7 +230,7 @@ bool prompt_number(const char* prompt, int row, int16_t& value) {
 // Returns a negative result or 27 to leave the viewer with, else 0.
 int16_t overlay_command() {
   hide_pointer();
-  const int16_t kept_x = state.margin_x, kept_y = state.margin_y;
+  int16_t kept_x = state.margin_x, kept_y = state.margin_y;
   int16_t r = 0;
   const int16_t box = open_box(state.message_row, 0, state.message_row + 3, 32);
   if (!box) return 0;
@@ -263,8 +263,12 @@ int16_t overlay_command() {
     state.file_type = viewed_type;
     state.mode_entry = viewed_mode;
     if (r >= 0 && r != kEscape) {
+      // The screen now holds a composite picture: the whole screen, from its
+      // top left corner, as after /L. The writers read that rectangle back;
+      // with the viewed picture's margins kept it would run past the screen.
       state.image_height = state.shown_virtual_rows = state.screen_height;
       state.image_width = state.shown_width = state.screen_width;
+      kept_x = kept_y = 0;
       r = 0;
     }
     state.opt_x_margin = kept_xm;

@@ -227,6 +227,10 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
   RowSource& s = *row_source;
   int16_t key = 0;
   for (int16_t r = 0; s.rows_left; ++r) {
+    // Rows past the display's last line cannot be drawn: the rest of the
+    // picture is not read (a damaged header may claim 32767 rows of 32 KB
+    // from a file of a few bytes).
+    if (state.margin_y + r >= state.virtual_rows) break;
     const int16_t n = read_row(&s);
     if (n <= 0) return key ? key : n;
     draw_source_row(video_segment, r, to_memory, n);

@@ -240,4 +240,26 @@ TEST_F(PcxTest, RowsPastTheEndOfTheFileAndLinesLongerThanTheBuffer) {
   EXPECT_EQ(w[1][0], 42);
 }
 
+TEST_F(PcxTest, RowsPastTheDisplaysLastLineAreNotRead) {
+  // 32767 rows of 3000 bytes declared, one row in the file: rows past the
+  // last line of the 200-line screen cannot be drawn and are not read (each
+  // would take 3000 bytes of nothing from past the end of the file).
+  ASSERT_GE(header(PcxFile(5, 8, 1, 3000, 32767, 3000).run(63, 9).b), 0);
+  state.use_256 = 1;
+  ASSERT_EQ(set_video_mode(0x13, 0, 0, 0), 0);
+  state.screen_width = 320;
+  state.screen_height = 200;
+  state.bytes_per_line = 320;
+  state.virtual_rows = 200;
+  state.pixel_bytes = 1;
+  state.opt_no_name = 1;
+  state.shown_width = 320;
+  state.shown_height = 200;
+  for (int i = 0; i < 256; ++i) remap_table[i] = remap_saved[i] = uint8_t(i);
+  EXPECT_EQ(decode_pcx(1, kVideoWindow, 0), 0);
+  EXPECT_EQ(row_source->rows_left, 32767 - 200);
+  EXPECT_EQ(far_peek(kVideoWindow, 0), 9);
+  EXPECT_EQ(far_peek(kVideoWindow, 320), 0);
+}
+
 }  // namespace

@@ -18,8 +18,17 @@ compared with what they must be:
   gone        the viewed file was deleted, nothing else
   ends        the run ended (exit status 0) without another wait
 
-Usage: viewer_table.py DORNEX WORKDIR
+Every writer key runs twice on each screen: its "Do you want to convert to
+...?" answered Y must write the screen's picture (read back by an independent
+decoder and compared with the screenshot taken before the key) to a file
+named after the viewed file, and nothing else; answered N it must write
+nothing. Either way the viewed file stays as it was, and once the next key
+has closed the message boxes the screen is the one before the key.
+
+Usage: viewer_table.py DORNEX WORKDIR [commands|writers]
+  (both parts without the third argument)
 """
+import fnmatch
 import os
 import shutil
 import subprocess
@@ -28,6 +37,9 @@ import sys
 from PIL import Image
 
 DORNEX, WORK = sys.argv[1], sys.argv[2]
+PARTS = sys.argv[3:] or ["commands", "writers"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+PY = "/usr/bin/python3"
 failures = []
 
 
@@ -85,7 +97,10 @@ def check_overlay(a, b, small, width):
 
 
 def folder(path):
-    return sorted(f for f in os.listdir(path) if f.upper().endswith((".GIF", ".PCX", ".BMP")))
+    """The picture files of the folder: everything but the test's own
+    screenshots and kept screens, and the resume file."""
+    return sorted(f for f in os.listdir(path)
+                  if not f.endswith((".png", ".state")) and f != "PICDATA")
 
 
 # The keys of every command and what each must leave on a 256-colour and on
@@ -157,6 +172,83 @@ def check(kind, before, after, cwd, files_before, viewed, fresh_shot):
     return "unknown expectation " + kind
 
 
+# The writer keys. Each asks "Do you want to convert to EXT?"; the answers
+# to its own further questions follow the Y, on a 256-colour and on a planar
+# screen. The GIF keys meet "NAME.GIF exists. Change name?" (the viewed file
+# is a GIF) and are given the name OUT; every other writer names its file
+# after the viewed one. The file is read back as READ says:
+#   TOOL TRANSFORM [BITS]
+#                   written.py's decoder (pil, netpbm, magick), the turn or
+#                   mirror of the screen the file must hold, and the top bits
+#                   of each component compared (6 unless given)
+#   pic, rix        pic_scx.py reads the Pictor or ColoRIX layout
+WRITERS = [
+    # key, files written (the first is read back), answers 256, planar, read
+    ("G", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil plain"),
+    ("I", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil plain"),
+    ("<", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil ccw"),
+    (">", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil cw"),
+    ("U", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil flip"),
+    ("M", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil mirror"),
+    # 256 colours (not 24 bits) on the 256-colour screen; the planar screen
+    # asks nothing (16 colours in four planes)
+    ("Z", ["*.PCX"], "N", "", "pil plain"),
+    # compressed: RLE8, RLE4
+    ("W", ["*.BMP"], "Y", "Y", "pil plain"),
+    # Targa 24 compressed; Targa 16 uncompressed (5 bits a component)
+    ("T", ["*.TGA"], "YY", "NN", "pil plain 5"),
+    # not the enhanced (chunky) form; compressed
+    ("D", ["*.LBM"], "NY", "NY", "netpbm plain"),
+    # the PAL question answered Y above, then the CUT question
+    ("C", ["*.CUT", "*.PAL"], "Y", "Y", "magick plain"),
+    # four planes ("Do you want a Pictor file?") on the planar screen
+    ("P", ["*.PIC"], "", "Y", "pic"),
+    # ColoRIX, not EGA Paint, on the planar screen
+    ("R", ["*.SC?"], "", "N", "rix"),
+]
+
+
+def check_written(read, before, path, rect):
+    """Reads PATH back and compares it with RECT of the screenshot BEFORE."""
+    x, y, w, h = rect
+    words = read.split()
+    if words[0] == "pic":
+        cmd = [PY, os.path.join(HERE, "pic_scx.py"), "pic", before, path, str(x), str(y)]
+    elif words[0] == "rix":
+        cmd = [PY, os.path.join(HERE, "pic_scx.py"), "rix", before, path]
+    else:
+        cmd = [PY, os.path.join(HERE, "written.py"), "match", before, path, str(x), str(y), str(w),
+               str(h), words[1], words[0]] + words[2:]
+    p = subprocess.run(cmd, capture_output=True, text=True, timeout=300)
+    return None if p.returncode == 0 else (p.stdout + p.stderr).strip()[-300:]
+
+
+def check_writer(answer, read, written, cwd, base, files_before, before, mid, after, rect):
+    files = folder(cwd)
+    new = [f for f in files if f not in files_before]
+    if [f for f in files_before if f not in files]:
+        return "files gone: %s" % [f for f in files_before if f not in files]
+    a = pixels(before)
+    if answer == "N":
+        if new:
+            return "N wrote %s" % new
+        if pixels(mid) != a:
+            return "the screen changed after N"
+    else:
+        want = [w.replace("*", base) for w in written]
+        if len(new) != len(want) or not all(any(fnmatch.fnmatch(f, w) for f in new) for w in want):
+            return "wrote %s, not %s" % (new, want)
+        path = os.path.join(cwd, [f for f in new if fnmatch.fnmatch(f, want[0])][0])
+        problem = check_written(read, before, path, rect)
+        if problem:
+            return problem
+        if pixels(mid) == a:
+            return "no message after the file was written"
+    if pixels(after) != a:
+        return "the screen after the next key is not the one before"
+    return None
+
+
 def setup_resumed(cwd, mode_args, big):
     """A /R run leaves BIG on the kept screen; returns the kept state."""
     state = os.path.join(cwd, "r.state")
@@ -166,39 +258,72 @@ def setup_resumed(cwd, mode_args, big):
     return state
 
 
+def make_pictures():
+    """A 256-colour and a 16-colour picture, and pieces of each: their colours
+    are all on the picture's palette, so pieces laid over it without a new
+    palette (/L, F) show them exactly."""
+    for name, colours in (("P256", 256), ("P16", 16)):
+        if os.path.exists(os.path.join(WORK, name + "_SMALL.GIF")):
+            continue
+        magick = lambda *a: subprocess.run(["/usr/bin/convert", *a], cwd=WORK, check=True)
+        magick("-size", "320x200", "plasma:fractal", "-colors", str(colours), name + ".GIF")
+        magick(name + ".GIF", "-crop", "100x60+50+40", "+repage", name + "_PART.GIF")
+        magick(name + ".GIF", "-crop", "60x40+10+10", "+repage", name + "_SMALL.GIF")
+
+
+def prepare(args, mode_args, source):
+    """A fresh folder with the three pictures of SOURCE, and the kept screen
+    of a /R run for the /C and /L screens."""
+    cwd = os.path.join(WORK, "case")
+    shutil.rmtree(cwd, ignore_errors=True)
+    os.mkdir(cwd)
+    stem = source[:-4]
+    shutil.copy(os.path.join(WORK, source), os.path.join(cwd, "BIG.GIF"))
+    shutil.copy(os.path.join(WORK, stem + "_PART.GIF"), os.path.join(cwd, "PART.GIF"))
+    shutil.copy(os.path.join(WORK, stem + "_SMALL.GIF"), os.path.join(cwd, "SMALL.GIF"))
+    state = os.path.join(cwd, "screen.state")
+    if args[0] in ("/C", "/L"):
+        shutil.copy(setup_resumed(cwd, mode_args, "BIG.GIF"), state)
+    return cwd, state
+
+
+def contents(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def main():
+    make_pictures()
     screens = [
-        # name, command line, setup keys, viewed file, column of COMMANDS, mode args
-        ("/C 256", ["/C"], "", "BIG.GIF", 1, [], "P256.GIF"),
-        ("/C planar", ["/C"], "", "BIG.GIF", 2, ["/E"], "P16.GIF"),
-        ("/L 256", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 1, [], "P256.GIF"),
-        ("/L planar", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 2, ["/E"], "P16.GIF"),
-        ("F 256", ["/Z", "BIG.GIF"], "FPART{Enter}100{Enter}60{Enter}", "BIG.GIF", 1, [], "P256.GIF"),
+        # name, command line, setup keys, viewed file, column of COMMANDS, mode args,
+        # source picture, the rectangle a writer writes (None: the whole screen)
+        ("/C 256", ["/C"], "", "BIG.GIF", 1, [], "P256.GIF", (0, 0, 320, 200)),
+        ("/C planar", ["/C"], "", "BIG.GIF", 2, ["/E"], "P16.GIF", (160, 140, 320, 200)),
+        # After /L and after an overlay the screen holds a composite picture:
+        # the writers write the whole screen.
+        ("/L 256", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 1, [], "P256.GIF", None),
+        ("/L planar", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 2, ["/E"], "P16.GIF",
+         None),
+        ("F 256", ["/Z", "BIG.GIF"], "FPART{Enter}100{Enter}60{Enter}", "BIG.GIF", 1, [], "P256.GIF",
+         None),
         ("F planar", ["/E", "/Z", "BIG.GIF"], "FPART{Enter}96{Enter}60{Enter}", "BIG.GIF", 2, ["/E"],
-         "P16.GIF"),
+         "P16.GIF", None),
     ]
-    for name, args, setup_keys, viewed, column, mode_args, source in screens:
-        for keys, on_256, on_planar, special in COMMANDS:
+    for name, args, setup_keys, viewed, column, mode_args, source, rect in screens:
+        own_args = [] if args[0] in ("/C", "/L") else mode_args
+        for keys, on_256, on_planar, special in COMMANDS if "commands" in PARTS else []:
             kind = special.get(name, on_256 if column == 1 else on_planar)
-            cwd = os.path.join(WORK, "case")
-            shutil.rmtree(cwd, ignore_errors=True)
-            os.mkdir(cwd)
-            stem = source[:-4]
-            shutil.copy(os.path.join(WORK, source), os.path.join(cwd, "BIG.GIF"))
-            shutil.copy(os.path.join(WORK, stem + "_PART.GIF"), os.path.join(cwd, "PART.GIF"))
-            shutil.copy(os.path.join(WORK, stem + "_SMALL.GIF"), os.path.join(cwd, "SMALL.GIF"))
-            state = os.path.join(cwd, "screen.state")
-            if args[0] in ("/C", "/L"):
-                shutil.copy(setup_resumed(cwd, mode_args, "BIG.GIF"), state)
+            cwd, state = prepare(args, mode_args, source)
             # The fresh run: the viewed file alone, in its own mode, with the key.
             fresh = os.path.join(cwd, "fresh.png")
             if kind == "fresh":
                 run(cwd, os.path.join(cwd, "fresh.state"), "%s{Shot %s}{Esc}" % (keys, fresh),
                     *mode_args, "/Z", viewed)
             files_before = folder(cwd)
+            kept = contents(os.path.join(cwd, viewed))
             before, after = os.path.join(cwd, "before.png"), os.path.join(cwd, "after.png")
             script = "%s{Shot %s}%s{Shot %s}{Esc}" % (setup_keys, before, keys, after)
-            code, err = run(cwd, state, script, *(mode_args if args[0] not in ("/C", "/L") else []), *args)
+            code, err = run(cwd, state, script, *own_args, *args)
             label = "%s: %s" % (name, keys)
             if code != 0:
                 failures.append("%s: exit status %d (%s)" % (label, code, err.strip()[:200]))
@@ -207,10 +332,46 @@ def main():
                 failures.append("%s: sanitizer report" % label)
                 continue
             problem = check(kind, before, after, cwd, files_before, viewed, fresh)
+            if not problem and kind != "gone" and contents(os.path.join(cwd, viewed)) != kept:
+                problem = "the viewed file %s changed" % viewed
             if problem:
                 failures.append("%s: %s" % (label, problem))
             else:
                 print("ok  %s (%s)" % (label, kind))
+        for key, written, answers_256, answers_planar, read in WRITERS if "writers" in PARTS else []:
+            for answer in ("Y", "N"):
+                cwd, state = prepare(args, mode_args, source)
+                files_before = folder(cwd)
+                kept = contents(os.path.join(cwd, viewed))
+                shots = [os.path.join(cwd, n + ".png") for n in ("before", "mid", "after")]
+                keys = key + answer
+                if answer == "Y":
+                    # The packing notice stays a second: the next event waits it out.
+                    keys += (answers_256 if column == 1 else answers_planar) + "{Wait 2}"
+                # J is no command: it only closes the message boxes.
+                script = "%s{Shot %s}%s{Shot %s}J{Shot %s}{Esc}" % (setup_keys, shots[0], keys,
+                                                                   shots[1], shots[2])
+                code, err = run(cwd, state, script, *own_args, *args)
+                label = "%s: %s" % (name, keys)
+                if code != 0:
+                    failures.append("%s: exit status %d (%s)" % (label, code, err.strip()[:200]))
+                    continue
+                if "AddressSanitizer" in err or "runtime error" in err:
+                    failures.append("%s: sanitizer report" % label)
+                    continue
+                problem = None
+                if not all(os.path.exists(f) for f in shots):
+                    problem = "the run ended before its last screenshot"
+                elif contents(os.path.join(cwd, viewed)) != kept:
+                    problem = "the viewed file %s changed" % viewed
+                else:
+                    whole = rect or (0, 0) + Image.open(shots[0]).size
+                    problem = check_writer(answer, read, written, cwd, viewed[:-4], files_before,
+                                           *shots, whole)
+                if problem:
+                    failures.append("%s: %s" % (label, problem))
+                else:
+                    print("ok  %s (%s)" % (label, "nothing written" if answer == "N" else "written"))
     for f in failures:
         print("FAIL: " + f, file=sys.stderr)
     sys.exit(1 if failures else 0)
