@@ -106,12 +106,13 @@ int16_t read_info(uint32_t header_size, uint32_t& colours_used, uint32_t& compre
   }
   // A negative height stores the rows top-down; the sizes are 16-bit signed
   // words everywhere after this.
+  // Widened first: the most negative height has no positive 32-bit value.
   bmp.top_down = height < 0;
-  if (height < 0) height = -height;
-  if (width <= 0 || height <= 0) return kNotValid;
-  if (width > 0x7FFF || height > 0x7FFF) return kSizeConflict;
+  const int64_t rows = height < 0 ? -int64_t(height) : height;
+  if (width <= 0 || rows <= 0) return kNotValid;
+  if (width > 0x7FFF || rows > 0x7FFF) return kSizeConflict;
   bmp.width = uint16_t(width);
-  bmp.height = uint16_t(height);
+  bmp.height = uint16_t(rows);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // escape, and damaged files, drawn into a 320 x 200 256-colour screen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"jpeg_compression", BmpFile{false, 4, 4, 8, 4}.build(), kNotValid},
         HeaderCase{"zero_width", BmpFile{false, 0, 4, 8}.build(), kNotValid},
         HeaderCase{"width_past_a_word", BmpFile{false, 40000, 4, 8}.build(), kSizeConflict},
-        HeaderCase{"height_past_a_word", BmpFile{false, 4, 0x10005, 8}.build(), kSizeConflict}),
+        HeaderCase{"height_past_a_word", BmpFile{false, 4, 0x10005, 8}.build(), kSizeConflict},
+        // Top-down past a word, and the most negative height (found by fuzzing:
+        // its negation overflowed).
+        HeaderCase{"top_down_past_a_word", BmpFile{false, 4, -40000, 8}.build(), kSizeConflict},
+        HeaderCase{"most_negative_height", BmpFile{false, 4, INT32_MIN, 8}.build(), kSizeConflict}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Uncompressed --------------------------------------------------------------------------
