@@ -57,6 +57,23 @@ for f in jobs/*.gif jobs/*.GIF; do
   same_picture "$out" "$f" || fail "$f converted with --jobs=2"
 done
 
+# The PCX, TIFF and Targa forms, read back by Pillow: identical, or within
+# the 5 bits a component that a 16-bit Targa keeps.
+for case in pcx:0 pcx:24:0 tif:0 tif:24:0 tga:0 tga:rle:0 tga:16:7 tga:16rle:7; do
+  format=${case%:*}
+  rm -rf forms && mkdir forms
+  "$DORNEX" --convert="$format" --out=forms in/one.gif 2>stderr || fail "$format: status 0 ($(cat stderr))"
+  out=$(ls forms)
+  /usr/bin/python3 - "forms/$out" in/one.gif "${case##*:}" <<'PY' || fail "$format written from one.gif"
+import sys
+from PIL import Image
+a, b = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+assert a.size == b.size, (a.size, b.size)
+worst = max(abs(p - q) for u, v in zip(a.getdata(), b.getdata()) for p, q in zip(u, v))
+assert worst <= int(sys.argv[3]), worst
+PY
+done
+
 # Host option errors.
 set +e
 "$DORNEX" --convert=jpeg in/one.gif 2>stderr
