@@ -177,6 +177,11 @@ uint8_t next_byte() {
   return pcx.value;
 }
 
+// The file has ended with no run pending: every byte left is zero, and the
+// rows are already cleared, so the rest of the row need not be read byte by
+// byte (a damaged header may claim lines of 32 KB from a file of a few bytes).
+bool data_ended() { return pcx.run == 0 && reader.read_count <= 0; }
+
 // Bytes of the row buffer a row may fill.
 constexpr uint32_t kRowCapacity = kScratchSize;
 
@@ -190,6 +195,7 @@ void read_packed_planes(RowSource& s) {
   for (int k = 0; k < s.planes; ++k) {
     uint32_t x = 0;
     for (uint32_t i = 0; i < s.line_bytes; ++i) {
+      if (data_ended()) return;
       const uint8_t b = next_byte();
       for (int shift = 8 - bits; shift >= 0; shift -= bits, ++x)
         if (x < width) s.row[x] = uint8_t(s.row[x] | ((b >> shift) & mask) << (k * bits));
@@ -206,6 +212,7 @@ void read_byte_planes(RowSource& s) {
   // one stream, cut only at its end.
   for (uint32_t k = 0; k < step; ++k) {
     for (uint32_t i = 0; i < s.line_bytes; ++i) {
+      if (data_ended()) return;
       const uint8_t b = next_byte();
       if (i < width) s.row[i * step + k] = b;
     }
@@ -216,6 +223,7 @@ void read_index_row(RowSource& s) {
   const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity);
   std::memset(s.row, 0, width);
   for (uint32_t i = 0; i < s.line_bytes; ++i) {
+    if (data_ended()) return;
     const uint8_t b = next_byte();
     if (i < width) s.row[i] = b;
   }

@@ -38,9 +38,9 @@ struct Core {
   uint32_t work_count = 0;  // block writes to conventional memory
 };
 
-// One machine: a plain global with constant initialisation, so that the
+// One machine: a plain global (set up before main runs), so that the
 // memory and port paths reach it without a guard on every access.
-constinit Core g_core;
+Core g_core;
 
 Core& core() { return g_core; }
 

@@ -195,6 +195,9 @@ WRITERS = [
     ("Z", ["*.PCX"], "N", "", "pil plain"),
     # compressed: RLE8, RLE4
     ("W", ["*.BMP"], "Y", "Y", "pil plain"),
+    # 8-bit palette (not 24 bits) on the 256-colour screen; 4 bits on the
+    # planar screen, which asks nothing
+    ("S", ["*.TIF"], "N", "", "pil plain"),
     # Targa 24 compressed; Targa 16 uncompressed (5 bits a component)
     ("T", ["*.TGA"], "YY", "NN", "pil plain 5"),
     # not the enhanced (chunky) form; compressed
