@@ -136,6 +136,9 @@ COMMANDS = [
     ("{Up}{PgUp}", "same", "same", {}),
     ("{Down}{PgDn}", "same", "same", {}),
     ("1", "same", "same", {}),
+    # E copies only a run-length Targa file being shown: on these screens it
+    # writes nothing and leaves the picture alone
+    ("E", "same", "same", {}),
     ("2", "same", "fresh", RESUMED),
     ("+", "fresh", "fresh", RESUMED),
     ("-", "same", "fresh", RESUMED),
