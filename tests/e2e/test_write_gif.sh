@@ -34,8 +34,8 @@ gif_screens=(
   "s3packed16|P16.GIF|<>M"
   "8514|P256.GIF|"
 )
-for spec in "${gif_screens[@]}"; do
-  IFS='|' read -r screen file refused <<<"$spec"
+for row in "${gif_screens[@]}"; do
+  IFS='|' read -r screen file refused <<<"$row"
   read -r w h <<<"$(identify -format '%w %h' "$file")"
   for v in "${variants[@]}"; do
     IFS='|' read -r key transform name <<<"$v"
