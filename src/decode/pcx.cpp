@@ -182,6 +182,32 @@ uint8_t next_byte() {
 // byte (a damaged header may claim lines of 32 KB from a file of a few bytes).
 bool data_ended() { return pcx.run == 0 && reader.read_count <= 0; }
 
+// Decodes `count` bytes of the run-length stream, as many calls of next_byte
+// would: byte i goes to out[i * stride] while i < keep. Runs are filled
+// whole and literal bytes taken straight from the reader.
+void decode_bytes(uint8_t* out, uint32_t stride, uint32_t count, uint32_t keep) {
+  uint32_t i = 0;
+  while (i < count) {
+    if (pcx.run) {
+      const uint32_t n = std::min<uint32_t>(pcx.run, count - i);
+      const uint32_t end = std::min(i + n, keep);
+      for (uint32_t j = i; j < end; ++j) out[j * stride] = pcx.value;
+      pcx.run = uint16_t(pcx.run - n);
+      i += n;
+      continue;
+    }
+    if (data_ended()) return;
+    uint8_t b = uint8_t(read_byte());
+    if (b >= 0xC0) {
+      pcx.value = uint8_t(read_byte());
+      pcx.run = uint16_t((b & 0x3F) - 1);
+      b = pcx.value;
+    }
+    if (i < keep) out[i * stride] = b;
+    ++i;
+  }
+}
+
 // Bytes of the row buffer a row may fill.
 constexpr uint32_t kRowCapacity = kScratchSize;
 
@@ -210,23 +236,13 @@ void read_byte_planes(RowSource& s) {
   std::memset(s.row, 0, width * step);
   // A run may carry from one plane into the next within a row: the row is
   // one stream, cut only at its end.
-  for (uint32_t k = 0; k < step; ++k) {
-    for (uint32_t i = 0; i < s.line_bytes; ++i) {
-      if (data_ended()) return;
-      const uint8_t b = next_byte();
-      if (i < width) s.row[i * step + k] = b;
-    }
-  }
+  for (uint32_t k = 0; k < step; ++k) decode_bytes(s.row + k, step, s.line_bytes, width);
 }
 
 void read_index_row(RowSource& s) {
   const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity);
   std::memset(s.row, 0, width);
-  for (uint32_t i = 0; i < s.line_bytes; ++i) {
-    if (data_ended()) return;
-    const uint8_t b = next_byte();
-    if (i < width) s.row[i] = b;
-  }
+  decode_bytes(s.row, 1, s.line_bytes, width);
 }
 
 // ---- Pixel phase --------------------------------------------------------------------------
