@@ -196,6 +196,24 @@ void decode_bytes(uint8_t* out, uint32_t stride, uint32_t count, uint32_t keep) 
       i += n;
       continue;
     }
+    // Literal bytes straight from the buffer, all but its last byte (which
+    // read_byte takes, refilling the buffer behind it).
+    {
+      const uint8_t* p = reader.read_pos;
+      const int32_t avail = std::min<int32_t>(reader.read_count - 1, int32_t(count - i));
+      const uint8_t* stop = p + std::max<int32_t>(avail, 0);
+      uint8_t* o = out + size_t(i) * stride;
+      const uint8_t* const start = p;
+      while (p < stop && *p < 0xC0) {
+        if (i < keep) *o = *p;
+        o += stride;
+        ++p;
+        ++i;
+      }
+      reader.read_count = int16_t(reader.read_count - (p - start));
+      reader.read_pos = const_cast<uint8_t*>(p);
+      if (i == count) break;
+    }
     if (data_ended()) return;
     uint8_t b = uint8_t(read_byte());
     if (b >= 0xC0) {
