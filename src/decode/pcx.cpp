@@ -196,23 +196,38 @@ void decode_bytes(uint8_t* out, uint32_t stride, uint32_t count, uint32_t keep) 
       i += n;
       continue;
     }
-    // Literal bytes straight from the buffer, all but its last byte (which
-    // read_byte takes, refilling the buffer behind it).
+    // Straight from the buffer while it holds a whole packet and one byte
+    // more (read_byte takes the last byte, refilling the buffer behind it).
     {
       const uint8_t* p = reader.read_pos;
-      const int32_t avail = std::min<int32_t>(reader.read_count - 1, int32_t(count - i));
-      const uint8_t* stop = p + std::max<int32_t>(avail, 0);
-      uint8_t* o = out + size_t(i) * stride;
       const uint8_t* const start = p;
-      while (p < stop && *p < 0xC0) {
-        if (i < keep) *o = *p;
-        o += stride;
-        ++p;
-        ++i;
+      const uint8_t* const limit = p + std::max<int32_t>(reader.read_count - 2, 0);
+      while (p < limit && i < count) {
+        const uint8_t c = *p;
+        if (c < 0xC0) {
+          if (i < keep) out[size_t(i) * stride] = c;
+          ++p;
+          ++i;
+          continue;
+        }
+        const uint8_t value = p[1];
+        p += 2;
+        // A count of 0 repeats its value 65536 times (cut at the row's end).
+        const uint32_t n = (c & 0x3F) ? (c & 0x3F) : 0x10000;
+        const uint32_t take = std::min(n, count - i);
+        const uint32_t end = std::min(i + take, keep);
+        for (uint32_t j = i; j < end; ++j) out[size_t(j) * stride] = value;
+        i += take;
+        if (take < n) {
+          pcx.value = value;
+          pcx.run = uint16_t(n - take);
+          break;
+        }
       }
       reader.read_count = int16_t(reader.read_count - (p - start));
       reader.read_pos = const_cast<uint8_t*>(p);
       if (i == count) break;
+      if (pcx.run) continue;
     }
     if (data_ended()) return;
     uint8_t b = uint8_t(read_byte());
