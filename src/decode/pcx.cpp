@@ -4,6 +4,7 @@
 #include "decode/pcx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -182,6 +183,49 @@ uint8_t next_byte() {
 // byte (a damaged header may claim lines of 32 KB from a file of a few bytes).
 bool data_ended() { return pcx.run == 0 && reader.read_count <= 0; }
 
+// The bulk of a row, eight bytes at a time: a span of literal bytes (found
+// by the top two bits of each byte) and the short packet that ends it are
+// written without a branch on their lengths; the eight values written past
+// a span or a run are overwritten by the bytes that follow. Stops, leaving
+// the rest to the byte loop, near the end of the buffer (10 bytes before
+// `limit`) or of the row (8 before `end`), or at a run longer than eight.
+template <uint32_t Step>
+void decode_spans(const uint8_t*& p, const uint8_t* limit, uint8_t* out, uint32_t& i, uint32_t end) {
+  if constexpr (std::endian::native != std::endian::little) return;
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  while (limit - p >= 10 && i + 8 <= end) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    const uint64_t packets = bytes & (bytes << 1) & kTopBits;  // bytes of C0h and above
+    const uint32_t span = packets ? uint32_t(std::countr_zero(packets)) >> 3 : 8;
+    uint8_t* at = out + size_t(i) * Step;
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < 8; ++k) at[k * Step] = uint8_t(bytes >> (8 * k));
+    i += span;
+    p += span;
+    if (span == 8) continue;
+    const uint32_t n = p[0] & 0x3Fu;
+    if (n == 0 || n > 8 || i + 8 > end) return;
+    const uint8_t value = p[1];
+    at = out + size_t(i) * Step;
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < 8; ++k) at[k * Step] = value;
+    i += n;
+    p += 2;
+  }
+}
+
+// The same for the steps rows use: one byte, or one plane of 3 or 4.
+void decode_spans(const uint8_t*& p, const uint8_t* limit, uint8_t* out, uint32_t stride, uint32_t& i,
+                  uint32_t end) {
+  switch (stride) {
+    case 1: return decode_spans<1>(p, limit, out, i, end);
+    case 3: return decode_spans<3>(p, limit, out, i, end);
+    case 4: return decode_spans<4>(p, limit, out, i, end);
+    default: return;
+  }
+}
+
 // Decodes `count` bytes of the run-length stream, as many calls of next_byte
 // would: byte i goes to out[i * stride] while i < keep. Runs are filled
 // whole and literal bytes taken straight from the reader.
@@ -202,7 +246,9 @@ void decode_bytes(uint8_t* out, uint32_t stride, uint32_t count, uint32_t keep) 
       const uint8_t* p = reader.read_pos;
       const uint8_t* const start = p;
       const uint8_t* const limit = p + std::max<int32_t>(reader.read_count - 2, 0);
-      while (p < limit && i < count) {
+      for (;;) {
+        decode_spans(p, limit, out, stride, i, std::min(count, keep));
+        if (p >= limit || i >= count) break;
         const uint8_t c = *p;
         if (c < 0xC0) {
           if (i < keep) out[size_t(i) * stride] = c;

@@ -16,10 +16,14 @@ uint16_t reduction_table = 0;
 
 namespace {
 
-// The table is worked on in host memory; its DOS block is what the decoders
-// look colours up in once the picture mode stores the inverse map there.
+// The table is worked on in host memory; its DOS block holds the inverse
+// map once the picture mode stores it there. `inverse` is the same map kept
+// beside it for the per-pixel lookup of every drawn row, as a far pointer
+// to the block would be used: a call into the machine per pixel costs as
+// much as decoding the pixel.
 struct ReductionWork {
   uint8_t cells[kColourTableSize];
+  uint8_t inverse[kColourTableSize];
 };
 ReductionWork work;
 
@@ -181,7 +185,8 @@ uint16_t picture_row_pixels(int bytes_per_pixel) {
 }
 
 void reduce_row(uint8_t* row, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) row[i] = table_lookup(reduction_table, uint16_t(row[2 * i] | row[2 * i + 1] << 8));
+  if (!reduction_table) return;
+  for (uint16_t i = 0; i < count; ++i) row[i] = work.inverse[(row[2 * i] | row[2 * i + 1] << 8) & 0x7FFF];
 }
 
 void free_reduction_table() {
@@ -224,6 +229,7 @@ int16_t reduce_colours(int16_t count, int16_t target, const uint8_t* colours,
     std::memset(work.cells, 0, kColourTableSize);
     for (int i = 0; i < n; ++i) fill_box(boxes[i], work.cells, uint8_t(i));
     far_copy_in(table_seg, 0, work.cells, kColourTableSize);
+    std::memcpy(work.inverse, work.cells, kColourTableSize);
     reduction_table = table_seg;
   } else {
     remap_palette(colours, std::clamp<int>(count, 0, 256), boxes, n);

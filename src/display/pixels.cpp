@@ -34,7 +34,7 @@ Rgb from_rgb16(uint16_t w) {
 
 // The colour of pixel i of a row. Component rows are red first here: the
 // caller has put a blue-first source in that order beforehand.
-Rgb read_pixel(const uint8_t* row, int16_t format, uint32_t i) {
+[[gnu::always_inline]] inline Rgb read_pixel(const uint8_t* row, int16_t format, uint32_t i) {
   switch (format) {
     case kRgb15: return from_rgb15(get_word(row + 2 * i));
     case kRgb16: return from_rgb16(get_word(row + 2 * i));
@@ -47,7 +47,7 @@ Rgb read_pixel(const uint8_t* row, int16_t format, uint32_t i) {
   }
 }
 
-void write_pixel(uint8_t* row, int16_t format, uint32_t i, Rgb c, bool red_first) {
+[[gnu::always_inline]] inline void write_pixel(uint8_t* row, int16_t format, uint32_t i, Rgb c, bool red_first) {
   switch (format) {
     case kRgb15: put_word(row + 2 * i, to_rgb15(c)); break;
     case kRgb16: put_word(row + 2 * i, to_rgb16(c)); break;
@@ -96,11 +96,60 @@ void convert_component_bytes(uint8_t* row, int16_t dest, int16_t source, uint32_
   if (swap) swap_red_blue(row, int16_t(pixel_format_bytes(dest)), uint16_t(count));
 }
 
+constexpr int kFormatBytes[6] = {1, 1, 2, 2, 3, 4};
+
+// One pixel at a time through the colour, with both layouts fixed at compile
+// time so that each pair gets its own tight loop. A wider layout is written
+// from the last pixel back, in place.
+template <int16_t Source, int16_t Dest>
+void convert_loop(uint8_t* buffer, uint32_t count, bool red_first) {
+  if constexpr (kFormatBytes[Dest] > kFormatBytes[Source]) {
+    for (uint32_t i = count; i-- > 0;) write_pixel(buffer, Dest, i, read_pixel(buffer, Source, i), red_first);
+  } else {
+    // Eight pixels read before any is written: the compiler need not fear
+    // that a write changes the bytes still to be read (it cannot, as the
+    // written layout is no wider), and the loads run ahead of the stores.
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+      Rgb c[8];
+#pragma GCC unroll 8
+      for (uint32_t k = 0; k < 8; ++k) c[k] = read_pixel(buffer, Source, i + k);
+#pragma GCC unroll 8
+      for (uint32_t k = 0; k < 8; ++k) write_pixel(buffer, Dest, i + k, c[k], red_first);
+    }
+    for (; i < count; ++i) write_pixel(buffer, Dest, i, read_pixel(buffer, Source, i), red_first);
+  }
+}
+
+using ConvertLoop = void (*)(uint8_t*, uint32_t, bool);
+
+template <int16_t Source>
+ConvertLoop loop_to(int16_t dest) {
+  switch (dest) {
+    case kIndex16: return convert_loop<Source, kIndex16>;
+    case kIndex256: return convert_loop<Source, kIndex256>;
+    case kRgb15: return convert_loop<Source, kRgb15>;
+    case kRgb16: return convert_loop<Source, kRgb16>;
+    case kRgb24: return convert_loop<Source, kRgb24>;
+    default: return convert_loop<Source, kRgb32>;
+  }
+}
+
+ConvertLoop loop_for(int16_t source, int16_t dest) {
+  switch (source) {
+    case kIndex16: return loop_to<kIndex16>(dest);
+    case kIndex256: return loop_to<kIndex256>(dest);
+    case kRgb15: return loop_to<kRgb15>(dest);
+    case kRgb16: return loop_to<kRgb16>(dest);
+    case kRgb24: return loop_to<kRgb24>(dest);
+    default: return loop_to<kRgb32>(dest);
+  }
+}
+
 }  // namespace
 
 int pixel_format_bytes(int16_t format) {
-  static constexpr int kBytes[6] = {1, 1, 2, 2, 3, 4};
-  return format >= 0 && format <= 5 ? kBytes[format] : 0;
+  return format >= 0 && format <= 5 ? kFormatBytes[format] : 0;
 }
 
 uint8_t cube_index(uint8_t r, uint8_t g, uint8_t b) {
@@ -129,12 +178,6 @@ int16_t convert_pixels(uint8_t* buffer, int16_t dest_format, int16_t source_form
     return result;
   }
   if (is_bytes(source_format) && !option) swap_red_blue(buffer, int16_t(source_bytes), count);
-  if (dest_bytes > source_bytes) {  // widening: from the last pixel back, in place
-    for (uint32_t i = count; i-- > 0;)
-      write_pixel(buffer, dest_format, i, read_pixel(buffer, source_format, i), red_first != 0);
-  } else {
-    for (uint32_t i = 0; i < count; ++i)
-      write_pixel(buffer, dest_format, i, read_pixel(buffer, source_format, i), red_first != 0);
-  }
+  loop_for(source_format, dest_format)(buffer, count, red_first != 0);
   return result;
 }

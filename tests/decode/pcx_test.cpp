@@ -262,4 +262,66 @@ TEST_F(PcxTest, RowsPastTheDisplaysLastLineAreNotRead) {
   EXPECT_EQ(far_peek(kVideoWindow, 320), 0);
 }
 
+// Long rows of mixed literals, short packets and long runs, some crossing
+// from one plane into the next or cut at the row's end, against a plain
+// byte-at-a-time reading of the same stream. The rows are long enough for
+// the bulk loop and cross the 1 KB read buffer's refills.
+TEST_F(PcxTest, MixedPacketsMatchAPlainReading) {
+  struct Case {
+    int planes, width, line_bytes;
+  };
+  for (const Case c : {Case{1, 301, 302}, Case{3, 257, 258}, Case{1, 40, 40}}) {
+    SCOPED_TRACE(c.planes * 1000 + c.width);
+    SetUp();
+    const int height = 9;
+    const size_t row_bytes = size_t(c.planes) * c.line_bytes;
+    PcxFile f(5, 8, c.planes, c.width, height, c.line_bytes);
+    uint32_t seed = uint32_t(c.width);
+    auto random = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (size_t emitted = 0; emitted < row_bytes * height;) {
+      const uint32_t kind = random(10);
+      if (kind < 5) {
+        f.b.push_back(uint8_t(random(0xC0)));
+        ++emitted;
+      } else if (kind < 6) {
+        for (uint32_t k = 8 + random(20); k > 0; --k, ++emitted) f.b.push_back(uint8_t(random(0xC0)));
+      } else if (kind < 8) {
+        f.run(int(1 + random(8)), uint8_t(random(256)));
+        emitted += 1;  // counted below by the plain reading
+      } else {
+        f.run(int(1 + random(63)), uint8_t(random(256)));
+        emitted += 1;
+      }
+      if (random(50) == 0) f.b.insert(f.b.end(), {0xC0, 0x77});  // to the end of the row
+    }
+    // The plain reading: one stream per row, runs cut at the row's end.
+    std::vector<Bytes> expected;
+    size_t at = 128;
+    for (int r = 0; r < height; ++r) {
+      Bytes row;
+      while (row.size() < row_bytes && at < f.b.size()) {
+        const uint8_t b = f.b[at++];
+        if (b < 0xC0) {
+          row.push_back(b);
+          continue;
+        }
+        const uint8_t v = at < f.b.size() ? f.b[at++] : 0;
+        const size_t n = (b & 0x3F) ? (b & 0x3F) : 0x10000;
+        for (size_t k = 0; k < n && row.size() < row_bytes; ++k) row.push_back(v);
+      }
+      row.resize(row_bytes, 0);
+      Bytes pixels(size_t(c.planes) * c.width);
+      for (int x = 0; x < c.width; ++x)
+        for (int k = 0; k < c.planes; ++k) pixels[size_t(x) * c.planes + k] = row[size_t(k) * c.line_bytes + x];
+      expected.push_back(pixels);
+    }
+    const auto got = rows(f.b, size_t(c.planes) * c.width);
+    ASSERT_EQ(got.size(), size_t(height));
+    for (int r = 0; r < height; ++r) EXPECT_EQ(got[r], expected[r]) << "row " << r;
+  }
+}
+
 }  // namespace
