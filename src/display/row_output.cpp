@@ -217,6 +217,17 @@ bool planar_line(uint32_t addr, uint32_t x, uint32_t n) {
   if (!display_segment(bank, seg)) return false;
   port_write(kGc, kGcBitMask);  // a bank sequence may have moved the index
   uint16_t off = uint16_t(addr & 0xFFFF);
+  if (!transparent_on) {
+    for (uint32_t i = 0;;) {
+      i += planar_pixel_run(seg, off, mask, row + i, n - i);
+      if (i >= n) return true;
+      // The line went on past the end of the bank: the next one, from its start.
+      if (!display_segment(++bank, seg)) return false;
+      port_write(kGc, kGcBitMask);
+      off = 0;
+      mask = 0x80;
+    }
+  }
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t pixel = row[i];
     if (!(transparent_on && pixel == transparent_index)) {

@@ -2,6 +2,8 @@
 // emulated PC, and the power-on of the whole machine.
 #include "machine/machine.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +134,46 @@ void far_write8(uint16_t seg, uint16_t off, uint8_t v) {
     return;
   }
   write_linear(a, v);
+}
+
+uint32_t planar_pixels(uint16_t seg, uint16_t off, uint8_t mask, const uint8_t* pixels, uint32_t n) {
+  const uint32_t start = linear(seg, off);
+  vga::VgaState& s = vga::g_state;
+  // Inside the display window with the bit mask register selected, the three
+  // accesses go straight to the VGA; anywhere else one by one as they come.
+  const bool direct = start - 0xA0000u < 0x10000u && linear(seg, 0xFFFF) - 0xA0000u < 0x10000u &&
+                      g_core.config.adapter != Adapter::none && s.gc.index == 0x08;
+  if (direct) {
+    // The pixels that stay inside the segment, in one pass.
+    uint32_t fit = n;
+    const uint32_t first_bit = uint32_t(std::countl_zero(uint32_t(mask)) - 24);
+    const uint32_t room = (0x10000u - off) * 8 - first_bit;  // pixels up to the segment's end
+    fit = std::min(n, room);
+    if (vga::planar_mode2_run(s, start - 0xA0000, mask, pixels, fit)) {
+      g_core.draw_count += 2 * fit;
+      return fit;
+    }
+  }
+  uint32_t i = 0;
+  while (i < n) {
+    if (direct) {
+      s.gc.bit_mask = mask;
+      (void)vga::window_read(s, linear(seg, off) - 0xA0000);
+      vga::window_write(s, linear(seg, off) - 0xA0000, pixels[i]);
+      g_core.draw_count += 2;
+    } else {
+      port_out(0x3CF, mask);
+      (void)far_read8(seg, off);
+      far_write8(seg, off, pixels[i]);
+    }
+    ++i;
+    mask = uint8_t(mask >> 1 | mask << 7);
+    if (mask == 0x80 && i < n) {
+      if (off == 0xFFFF) break;
+      ++off;
+    }
+  }
+  return i;
 }
 
 uint16_t far_read16(uint16_t seg, uint16_t off) {

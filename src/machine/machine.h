@@ -85,6 +85,13 @@ uint16_t far_read16(uint16_t seg, uint16_t off);
 void far_write16(uint16_t seg, uint16_t off, uint16_t v);
 uint32_t far_read32(uint16_t seg, uint16_t off);  // a far pointer: offset, then segment
 void far_write32(uint16_t seg, uint16_t off, uint32_t v);
+// Write mode 2 pixels along a line, as a program's loop of three accesses
+// per pixel makes them: the bit mask `mask` (rotated right pixel by pixel)
+// to the graphics controller's data port, whose index must be the bit mask
+// register; a read of seg:off, which loads the latches; the pixel's write.
+// The offset steps on when the mask wraps. Returns the pixels drawn: all
+// `n`, or fewer when the next byte would be past the end of the segment.
+uint32_t planar_pixels(uint16_t seg, uint16_t off, uint8_t mask, const uint8_t* pixels, uint32_t n);
 // Block transfers; addresses wrap within the segment as 16-bit offsets do.
 void far_read_block(uint16_t seg, uint16_t off, void* dst, uint32_t n);
 void far_write_block(uint16_t seg, uint16_t off, const void* src, uint32_t n);

@@ -175,4 +175,40 @@ inline void gc_data_write(VgaState& s, uint8_t v) {
     gc_set(s.gc, s.gc.index, v);
 }
 
+// Write mode 2 pixels along a line of a planar window, for each pixel the
+// bit mask write, the latch-loading read and the pixel's write (see
+// mach::planar_pixels), with the registers that cannot change between them
+// read once. The caller keeps `offset + pixels / 8` inside the 64 KB window.
+// False, with nothing done, unless the window is planar in write mode 2.
+inline bool planar_mode2_run(VgaState& s, uint32_t offset, uint8_t mask, const uint8_t* pixels, uint32_t n) {
+  if (s.mem.empty() || window_access(s) != Access::planar || (s.gc.mode & 3) != 2) return false;
+  uint64_t read_base = 0, write_base = 0;
+  uint32_t within = 0;
+  split_offset(s, offset, false, read_base, within);
+  split_offset(s, offset, true, write_base, within);
+  const int op = (s.gc.data_rotate >> 3) & 3;
+  const uint32_t planes = kPlaneBytes[s.seq.map_mask & 0x0F];
+  uint8_t* const mem = s.mem.data();
+  uint32_t latch = latch_word(s);
+  for (uint32_t i = 0; i < n; ++i) {
+    std::memcpy(&latch, mem + plane0_cell(s, read_base + within), 4);
+    uint32_t data = kPlaneBytes[pixels[i] & 0x0F];
+    if (op == 1) data &= latch;
+    if (op == 2) data |= latch;
+    if (op == 3) data ^= latch;
+    const uint32_t bits = mask * kEveryPlane;
+    const uint32_t out = (data & bits) | (latch & ~bits);
+    uint8_t* cell = mem + plane0_cell(s, write_base + within);
+    uint32_t stored;
+    std::memcpy(&stored, cell, 4);
+    stored = (stored & ~planes) | (out & planes);
+    std::memcpy(cell, &stored, 4);
+    s.gc.bit_mask = mask;
+    mask = uint8_t(mask >> 1 | mask << 7);
+    if (mask == 0x80) ++within;
+  }
+  std::memcpy(s.latch.data(), &latch, 4);
+  return true;
+}
+
 }  // namespace mach::vga

@@ -64,6 +64,9 @@ uint8_t port_read_index(uint16_t port, uint8_t index) {
 uint8_t far_peek(uint16_t segment, uint16_t offset) { return mach::far_read8(segment, offset); }
 uint16_t far_peek16(uint16_t segment, uint16_t offset) { return mach::far_read16(segment, offset); }
 uint32_t far_peek32(uint16_t segment, uint16_t offset) { return mach::far_read32(segment, offset); }
+uint32_t planar_pixel_run(uint16_t segment, uint16_t offset, uint8_t mask, const uint8_t* pixels, uint32_t count) {
+  return mach::planar_pixels(segment, offset, mask, pixels, count);
+}
 void far_poke(uint16_t segment, uint16_t offset, uint8_t value) {
   mach::far_write8(segment, offset, value);
 }

@@ -136,6 +136,13 @@ uint8_t far_peek(uint16_t segment, uint16_t offset);
 uint16_t far_peek16(uint16_t segment, uint16_t offset);
 uint32_t far_peek32(uint16_t segment, uint16_t offset);
 void far_poke(uint16_t segment, uint16_t offset, uint8_t value);
+// Planar pixels in write mode 2 along a line, each one as the bit mask
+// write (the graphics controller's index on the bit mask), the read that
+// loads the latches and the write of the pixel would make it; the mask
+// starts at `mask` and rotates right, the offset steps on as it wraps.
+// Returns the pixels drawn: fewer than `count` when the line reaches the
+// end of the segment (the next bank goes on from its offset 0).
+uint32_t planar_pixel_run(uint16_t segment, uint16_t offset, uint8_t mask, const uint8_t* pixels, uint32_t count);
 void far_copy_in(uint16_t segment, uint16_t offset, const void* source, uint32_t bytes);
 void far_copy_out(uint16_t segment, uint16_t offset, void* destination, uint32_t bytes);
 void far_set(uint16_t segment, uint16_t offset, uint8_t value, uint32_t bytes);

@@ -141,6 +141,60 @@ TEST_F(VideoTest, GraphicsModesProgramTheVgaCore) {
   EXPECT_EQ(vga_mode().layout, VgaLayout::text);
 }
 
+// A run of write mode 2 pixels leaves video memory, the latches and the bit
+// mask as the three accesses per pixel do one by one: from mid-byte, with a
+// logical function, a map mask, and up to the segment's end (where the run
+// stops and says how far it got).
+TEST_F(VideoTest, PlanarPixelRunIsTheAccessesOneByOne) {
+  struct Case {
+    const char* what;
+    uint8_t rotate, map_mask, first_mask;
+    uint16_t offset;
+    uint32_t pixels, drawn;
+  };
+  const Case cases[] = {
+      {"replace, from bit 0", 0x00, 0x0F, 0x80, 0x0100, 37, 37},
+      {"XOR, mid-byte", 0x18, 0x0F, 0x10, 0x0200, 21, 21},
+      {"OR, planes 1 and 3", 0x10, 0x0A, 0x02, 0x0300, 16, 16},
+      {"to the segment's end", 0x00, 0x0F, 0x04, 0xFFFE, 30, 11},
+  };
+  std::vector<uint8_t> pixels(64);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + 3);
+  auto set_up = [](const Case& c) {
+    call10(0x0012);
+    for (uint32_t i = 0; i < 0x40000; ++i) vga_memory()[i] = uint8_t(i * 13 + (i >> 9));
+    port_out(0x3C4, 0x02), port_out(0x3C5, c.map_mask);
+    port_out(0x3CE, 0x03), port_out(0x3CF, c.rotate);
+    port_out(0x3CE, 0x05), port_out(0x3CF, 0x02);
+    port_out(0x3CE, 0x08);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_up(c);
+    uint8_t mask = c.first_mask;
+    uint16_t off = c.offset;
+    for (uint32_t i = 0; i < c.drawn; ++i) {
+      port_out(0x3CF, mask);
+      (void)far_read8(0xA000, off);
+      far_write8(0xA000, off, pixels[i]);
+      mask = uint8_t(mask >> 1 | mask << 7);
+      if (mask == 0x80) ++off;
+    }
+    // Write mode 1 stores the latches as they were left, into address 8000h.
+    auto store_latches = [] {
+      port_out(0x3C4, 0x02), port_out(0x3C5, 0x0F);
+      port_out(0x3CE, 0x05), port_out(0x3CF, 0x01);
+      far_write8(0xA000, 0x8000, 0);
+    };
+    store_latches();
+    const std::vector<uint8_t> one_by_one(vga_memory().begin(), vga_memory().begin() + 0x40000);
+    set_up(c);
+    EXPECT_EQ(planar_pixels(0xA000, c.offset, c.first_mask, pixels.data(), c.pixels), c.drawn);
+    store_latches();
+    EXPECT_TRUE(std::equal(one_by_one.begin(), one_by_one.end(), vga_memory().begin()));
+  }
+}
+
 TEST_F(VideoTest, UnknownModeLeavesEverythingAlone) {
   call10(0x0012);
   const Regs r = call10(0x0077);
