@@ -70,7 +70,10 @@ def main():
             ("dornex headless /?", head + ["/?"]),
             ("dornex headless, 1024x768 16 colours", head + ["--keys={Esc}", "/E", "/A", "/Z", "PLANAR.GIF"]),
             ("dornex 256 colours with {Shot}", head + ["--keys={Shot s.png}{Esc}", "/A", "/Z", "PLASMA.GIF"]),
-            ("dornex 256 colours, --shot at the end", head + ["--keys={Esc}", "--shot=e.png", "/A", "/Z", "PLASMA.GIF"]),
+            # The same picture shot when the run ends (the script runs out
+            # while it is shown); with {Esc} first the shot would be of the
+            # text screen left behind.
+            ("dornex 256 colours, --shot at the end", head + ["--keys=", "--shot=e.png", "/A", "/Z", "PLASMA.GIF"]),
         ]
         ms = {}
         print("%-42s %10s" % ("CPU time, median of %d" % n, "ms"))
@@ -86,6 +89,7 @@ def main():
             ("planar / 256 colours", ms[rows[4][0]] / whole, 1.5),
             ("{Shot} run / 256-colour run", ms[rows[5][0]] / whole, None),
             ("--shot run / 256-colour run", ms[rows[6][0]] / whole, None),
+            ("{Shot} run / --shot run", ms[rows[5][0]] / ms[rows[6][0]], None),
         ]
         for label, value, goal in checks:
             verdict = "" if goal is None else ("goal <= %.2f: %s" % (goal, "met" if value <= goal else "NOT met"))

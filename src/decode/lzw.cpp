@@ -57,6 +57,31 @@ void advance_row(RowWalk& w) {
   }
 }
 
+// Beside the prefix and suffix tables: each code's string length and its
+// first eight bytes, so that a short string goes out in one 8-byte move and
+// a long one walks its chain only down to its first eight bytes.
+constexpr int kHeadBytes = 8;
+struct StringHeads {
+  uint8_t head[kLzwMaxCodes][kHeadBytes];
+  uint16_t length[kLzwMaxCodes];
+};
+StringHeads heads;
+
+void start_heads(int clear_code) {
+  for (int c = 0; c < clear_code; ++c) {
+    heads.head[c][0] = uint8_t(c);
+    heads.length[c] = 1;
+  }
+}
+
+// The new code `code`: the string of `previous` and one byte more.
+inline void add_head(int code, int previous, uint8_t last) {
+  const uint16_t n = heads.length[previous];
+  std::memcpy(heads.head[code], heads.head[previous], kHeadBytes);
+  if (n < kHeadBytes) heads.head[code][n] = last;
+  heads.length[code] = uint16_t(n + 1);
+}
+
 // The expander's state for one image.
 struct Expander {
   LzwTables* t;
@@ -214,22 +239,14 @@ int16_t run_codes(Expander& e, int code_size) {
         break;
       }
       if (code > e.next_free) return kBadCode;
-      uint8_t* sp = stack_end;
-      int c = code;
-      if (code == e.next_free) {
-        // The string of the previous code plus its own first character.
-        *--sp = e.first_char;
-        c = e.previous;
-      }
-      while (c > e.end_code) {
-        *--sp = t.suffix[c];
-        c = t.prefix[c];
-      }
-      e.first_char = uint8_t(c);
-      *--sp = e.first_char;
+      // The string's first character: its own, or for the code not yet in
+      // the table (the previous string plus that string's first character)
+      // the previous one's.
+      e.first_char = heads.head[code == e.next_free ? e.previous : code][0];
       if (e.next_free < kLzwMaxCodes) {
         t.suffix[e.next_free] = e.first_char;
         t.prefix[e.next_free] = uint16_t(e.previous);
+        add_head(e.next_free, e.previous, e.first_char);
         ++e.next_free;
       }
       e.previous = code;
@@ -238,7 +255,25 @@ int16_t run_codes(Expander& e, int code_size) {
         e.width_limit *= 2;
         e.mask = e.mask * 2 + 1;
       }
-      if (append(e, sp, int(stack_end - sp)) == 27) return 27;
+      // Straight into the row when the string ends inside it: a short one
+      // in one move (the bytes past its end are overwritten by the next),
+      // a long one from its end back to its first eight bytes.
+      const int n = heads.length[code];
+      const int room = std::min<int>(e.kept, e.row_length - 1) - e.fill;
+      if (n <= kHeadBytes && room >= kHeadBytes) {
+        std::memcpy(e.row + e.fill, heads.head[code], kHeadBytes);
+        e.fill = uint16_t(e.fill + n);
+        continue;
+      }
+      uint8_t* at = n <= room ? e.row + e.fill : stack_end - n;
+      int c = code;
+      for (uint8_t* end = at + n; heads.length[c] > kHeadBytes; c = t.prefix[c]) *--end = t.suffix[c];
+      std::memcpy(at, heads.head[c], size_t(std::min<int>(n, kHeadBytes)));
+      if (n <= room) {
+        e.fill = uint16_t(e.fill + n);
+        continue;
+      }
+      if (append(e, at, n) == 27) return 27;
       if (e.walk.done) return 0;
     }
   }
@@ -261,6 +296,7 @@ int16_t lzw_expand(const LzwImage& image, LzwRowFn row_fn, void* context) {
   e.context = context;
   start_walk(e.walk, image);
   init_table(e, code_size);
+  start_heads(e.clear_code);
   const int16_t result = run_codes(e, code_size);
   if (result == 0) skip_rest_of_blocks(e);
   return result;
