@@ -37,18 +37,21 @@ FILES = [
 
 
 def timed(argv, cwd):
-    """(wall ms, CPU ms) of one run of argv, its output thrown away."""
+    """(wall ms, CPU ms) of one run of argv, its output thrown away.
+
+    The child is started with posix_spawn (vfork and exec), not fork: a forked
+    Python child touches its copy of the interpreter before exec, and that
+    work would be counted as the program's."""
+    devnull = os.open(os.devnull, os.O_RDWR)
+    actions = [(os.POSIX_SPAWN_DUP2, devnull, std) for std in (0, 1, 2)]
+    here = os.getcwd()
     start = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        fd = os.open(os.devnull, os.O_RDWR)
-        for std in (0, 1, 2):
-            os.dup2(fd, std)
-        try:
-            os.execvp(argv[0], argv)
-        finally:
-            os._exit(127)
+    os.chdir(cwd)
+    try:
+        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
+    finally:
+        os.chdir(here)
+        os.close(devnull)
     _, status, usage = os.wait4(pid, 0)
     wall = (time.perf_counter() - start) * 1000.0
     if os.waitstatus_to_exitcode(status) != 0:
