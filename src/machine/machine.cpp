@@ -139,16 +139,13 @@ void far_write8(uint16_t seg, uint16_t off, uint8_t v) {
 uint32_t planar_pixels(uint16_t seg, uint16_t off, uint8_t mask, const uint8_t* pixels, uint32_t n) {
   const uint32_t start = linear(seg, off);
   vga::VgaState& s = vga::g_state;
-  // Inside the display window with the bit mask register selected, the three
-  // accesses go straight to the VGA; anywhere else one by one as they come.
-  const bool direct = start - 0xA0000u < 0x10000u && linear(seg, 0xFFFF) - 0xA0000u < 0x10000u &&
-                      g_core.config.adapter != Adapter::none && s.gc.index == 0x08;
-  if (direct) {
-    // The pixels that stay inside the segment, in one pass.
-    uint32_t fit = n;
+  // Inside the display window, with the bit mask register selected and the
+  // VGA in write mode 2, the line goes to the VGA in one pass, up to the
+  // segment's end; anything else takes the three accesses one by one.
+  if (start - 0xA0000u < 0x10000u && linear(seg, 0xFFFF) - 0xA0000u < 0x10000u &&
+      g_core.config.adapter != Adapter::none && s.gc.index == 0x08) {
     const uint32_t first_bit = uint32_t(std::countl_zero(uint32_t(mask)) - 24);
-    const uint32_t room = (0x10000u - off) * 8 - first_bit;  // pixels up to the segment's end
-    fit = std::min(n, room);
+    const uint32_t fit = std::min(n, (0x10000u - off) * 8 - first_bit);
     if (vga::planar_mode2_run(s, start - 0xA0000, mask, pixels, fit)) {
       g_core.draw_count += 2 * fit;
       return fit;
@@ -156,16 +153,9 @@ uint32_t planar_pixels(uint16_t seg, uint16_t off, uint8_t mask, const uint8_t* 
   }
   uint32_t i = 0;
   while (i < n) {
-    if (direct) {
-      s.gc.bit_mask = mask;
-      (void)vga::window_read(s, linear(seg, off) - 0xA0000);
-      vga::window_write(s, linear(seg, off) - 0xA0000, pixels[i]);
-      g_core.draw_count += 2;
-    } else {
-      port_out(0x3CF, mask);
-      (void)far_read8(seg, off);
-      far_write8(seg, off, pixels[i]);
-    }
+    port_out(0x3CF, mask);
+    (void)far_read8(seg, off);
+    far_write8(seg, off, pixels[i]);
     ++i;
     mask = uint8_t(mask >> 1 | mask << 7);
     if (mask == 0x80 && i < n) {
