@@ -8,25 +8,12 @@
 # DAC's 6 bits, at 8 bits from a 24-bit screen, at 5 bits where the file or
 # the screen holds five.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/writer_pictures.sh"
 PY=/usr/bin/python3
 WRITTEN="$TESTS_DIR/e2e/written.py"
 LAYOUT="$TESTS_DIR/e2e/pcx_tga_layout.py"
 
-# Long runs (rows of 301 equal pixels: packets of 128, 128 and 45) beside noise.
-convert -size 321x200 xc:white -fill red -draw 'rectangle 0,0 300,40' \
-  \( -size 321x100 plasma:fractal \) -geometry +0+60 -composite -colors 256 R256.GIF
-convert -size 301x187 plasma:fractal -colors 16 P16.GIF
-convert -size 1100x900 plasma:fractal -colors 16 K16.GIF
-$PY - <<'PYEOF'
-from PIL import Image
-w, h = 301, 181
-im = Image.new("RGB", (w, h))
-px = im.load()
-for y in range(h):
-    for x in range(w):
-        px[x, y] = ((x * 255) // (w - 1), (y * 255) // (h - 1), ((x + 2 * y) * 5) % 256)
-im.save("TC.PCX")
-PYEOF
+make_writer_pictures TC.PCX
 
 # options | file | answers (24 bits? compressed?) | picture rectangle | bits compared | show again with
 cases=(

@@ -7,26 +7,12 @@
 # at plane ends, the plane order, the palette after the rows) and shown again
 # by DORNEL, and compared with the screen.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/writer_pictures.sh"
 PY=/usr/bin/python3
 WRITTEN="$TESTS_DIR/e2e/written.py"
 LAYOUT="$TESTS_DIR/e2e/pcx_tga_layout.py"
 
-convert -size 321x200 xc:white -fill red -draw 'rectangle 0,0 300,40' \
-  \( -size 321x100 plasma:fractal \) -geometry +0+60 -composite -colors 256 R256.GIF
-convert -size 301x187 plasma:fractal -colors 16 P16.GIF
-# Larger than 1024 x 768: the packed 16-colour 1280 x 960 screen under /A.
-convert -size 1100x900 plasma:fractal -colors 16 K16.GIF
-# True colour, odd width: shown in a hi-colour mode.
-$PY - <<'PYEOF'
-from PIL import Image
-w, h = 301, 181
-im = Image.new("RGB", (w, h))
-px = im.load()
-for y in range(h):
-    for x in range(w):
-        px[x, y] = ((x * 255) // (w - 1), (y * 255) // (h - 1), ((x + 2 * y) * 5) % 256)
-im.save("TC.TGA")
-PYEOF
+make_writer_pictures TC.TGA
 
 # options | file | keys after Z Y | picture rectangle | layout form | bits compared | show again with
 cases=(
