@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "decode/bmp.h"
 #include "decode/decoder.h"
+#include "decode/screen_320x200.h"
 #include "display/display.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
@@ -101,15 +102,8 @@ class BmpTest : public ProgramTest {
   }
 
   void screen_320x200() {
-    state.use_256 = 1;
-    ASSERT_EQ(set_video_mode(0x13, 0, 0, 0), 0);
-    state.screen_width = 320;
-    state.screen_height = 200;
-    state.bytes_per_line = 320;
-    state.virtual_rows = 200;
-    state.pixel_bytes = 1;
+    set_screen_320x200();
     state.opt_no_name = 1;
-    for (int i = 0; i < 256; ++i) remap_table[i] = remap_saved[i] = uint8_t(i);
     far_set(kVideoWindow, 0, 0xEE, 320 * 200);  // a fill no picture uses
   }
 

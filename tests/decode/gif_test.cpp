@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "decode/decoder.h"
+#include "decode/screen_320x200.h"
 #include "decode/gif.h"
 #include "decode/lzw.h"
 #include "decode/lzw_codes.h"
@@ -104,14 +105,7 @@ class GifTest : public ProgramTest {
 
   // Mode 13h with an identity remap, the picture at the top left.
   void screen_320x200() {
-    state.use_256 = 1;
-    ASSERT_EQ(set_video_mode(0x13, 0, 0, 0), 0);
-    state.screen_width = 320;
-    state.screen_height = 200;
-    state.bytes_per_line = 320;
-    state.virtual_rows = 200;
-    state.pixel_bytes = 1;
-    for (int i = 0; i < 256; ++i) remap_table[i] = remap_saved[i] = uint8_t(i);
+    set_screen_320x200();
     far_set(kVideoWindow, 0, 0xEE, 320 * 200);  // a fill no picture uses
     // The program's own 8 x 16 font rather than the BIOS font of mode 13h.
     state.char_height = 16;

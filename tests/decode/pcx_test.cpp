@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "decode/decoder.h"
+#include "decode/screen_320x200.h"
 #include "decode/pcx.h"
 #include "decode/row_source.h"
 #include "display/display.h"
@@ -245,17 +246,10 @@ TEST_F(PcxTest, RowsPastTheDisplaysLastLineAreNotRead) {
   // last line of the 200-line screen cannot be drawn and are not read (each
   // would take 3000 bytes of nothing from past the end of the file).
   ASSERT_GE(header(PcxFile(5, 8, 1, 3000, 32767, 3000).run(63, 9).b), 0);
-  state.use_256 = 1;
-  ASSERT_EQ(set_video_mode(0x13, 0, 0, 0), 0);
-  state.screen_width = 320;
-  state.screen_height = 200;
-  state.bytes_per_line = 320;
-  state.virtual_rows = 200;
-  state.pixel_bytes = 1;
+  set_screen_320x200();
   state.opt_no_name = 1;
   state.shown_width = 320;
   state.shown_height = 200;
-  for (int i = 0; i < 256; ++i) remap_table[i] = remap_saved[i] = uint8_t(i);
   EXPECT_EQ(decode_pcx(1, kVideoWindow, 0), 0);
   EXPECT_EQ(row_source->rows_left, 32767 - 200);
   EXPECT_EQ(far_peek(kVideoWindow, 0), 9);

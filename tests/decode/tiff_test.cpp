@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "decode/decoder.h"
+#include "decode/screen_320x200.h"
 #include "decode/lzw.h"
 #include "decode/lzw_codes.h"
 #include "decode/tiff.h"
@@ -136,15 +137,8 @@ class TiffTest : public ProgramTest {
   }
 
   void screen_320x200() {
-    state.use_256 = 1;
-    ASSERT_EQ(set_video_mode(0x13, 0, 0, 0), 0);
-    state.screen_width = 320;
-    state.screen_height = 200;
-    state.bytes_per_line = 320;
-    state.virtual_rows = 200;
-    state.pixel_bytes = 1;
+    set_screen_320x200();
     state.opt_no_name = 1;
-    for (int i = 0; i < 256; ++i) remap_table[i] = remap_saved[i] = uint8_t(i);
     far_set(kVideoWindow, 0, 0xEE, 320 * 200);
   }
 
