@@ -16,28 +16,16 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from spawn_timing import timed_run  # noqa: E402
+
 
 def cpu_ms(argv, cwd):
-    """CPU milliseconds of one run of argv (its children included).
-
-    The child is started with posix_spawn (vfork and exec), not fork: a forked
-    Python child touches its copy of the interpreter before exec, and that
-    work would be counted as the program's (about 15 ms a run here)."""
-    devnull = os.open(os.devnull, os.O_RDWR)
-    try:
-        actions = [(os.POSIX_SPAWN_DUP2, devnull, std) for std in (0, 1, 2)]
-        here = os.getcwd()
-        os.chdir(cwd)
-        try:
-            pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
-        finally:
-            os.chdir(here)
-    finally:
-        os.close(devnull)
-    _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) not in (0, 3):
-        raise SystemExit("failed (%s): %s" % (status, " ".join(argv)))
-    return (usage.ru_utime + usage.ru_stime) * 1000.0
+    """CPU milliseconds of one run of argv (its children included)."""
+    _, cpu, code = timed_run(argv, cwd)
+    if code not in (0, 3):
+        raise SystemExit("failed (%s): %s" % (code, " ".join(argv)))
+    return cpu
 
 
 def median_ms(argv, cwd, n):

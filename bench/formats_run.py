@@ -19,7 +19,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from spawn_timing import timed_run  # noqa: E402
 
 PY = "/usr/bin/python3"
 
@@ -37,26 +39,11 @@ FILES = [
 
 
 def timed(argv, cwd):
-    """(wall ms, CPU ms) of one run of argv, its output thrown away.
-
-    The child is started with posix_spawn (vfork and exec), not fork: a forked
-    Python child touches its copy of the interpreter before exec, and that
-    work would be counted as the program's."""
-    devnull = os.open(os.devnull, os.O_RDWR)
-    actions = [(os.POSIX_SPAWN_DUP2, devnull, std) for std in (0, 1, 2)]
-    here = os.getcwd()
-    start = time.perf_counter()
-    os.chdir(cwd)
-    try:
-        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
-    finally:
-        os.chdir(here)
-        os.close(devnull)
-    _, status, usage = os.wait4(pid, 0)
-    wall = (time.perf_counter() - start) * 1000.0
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("failed (status %s): %s" % (status, " ".join(argv)))
-    return wall, (usage.ru_utime + usage.ru_stime) * 1000.0
+    """(wall ms, CPU ms) of one run of argv, its output thrown away."""
+    wall, cpu, code = timed_run(argv, cwd)
+    if code != 0:
+        raise SystemExit("failed (status %s): %s" % (code, " ".join(argv)))
+    return wall, cpu
 
 
 def make_files(work):

@@ -49,6 +49,19 @@ def run(cwd, state, keys, *args):
     return p.returncode, p.stderr
 
 
+def run_row(label, cwd, state, script, *args):
+    """Runs one row's script; False, with the failure noted, when the run
+    ended with a non-zero status or a sanitizer report."""
+    code, err = run(cwd, state, script, *args)
+    if code != 0:
+        failures.append("%s: exit status %d (%s)" % (label, code, err.strip()[:200]))
+        return False
+    if "AddressSanitizer" in err or "runtime error" in err:
+        failures.append("%s: sanitizer report" % label)
+        return False
+    return True
+
+
 def pixels(path):
     return list(Image.open(path).convert("RGB").getdata())
 
@@ -329,13 +342,8 @@ def main():
             kept = contents(os.path.join(cwd, viewed))
             before, after = os.path.join(cwd, "before.png"), os.path.join(cwd, "after.png")
             script = "%s{Shot %s}%s{Shot %s}{Esc}" % (setup_keys, before, keys, after)
-            code, err = run(cwd, state, script, *own_args, *args)
             label = "%s: %s" % (name, keys)
-            if code != 0:
-                failures.append("%s: exit status %d (%s)" % (label, code, err.strip()[:200]))
-                continue
-            if "AddressSanitizer" in err or "runtime error" in err:
-                failures.append("%s: sanitizer report" % label)
+            if not run_row(label, cwd, state, script, *own_args, *args):
                 continue
             problem = check(kind, before, after, cwd, files_before, viewed, fresh)
             if not problem and kind != "gone" and contents(os.path.join(cwd, viewed)) != kept:
@@ -357,13 +365,8 @@ def main():
                 # J is no command: it only closes the message boxes.
                 script = "%s{Shot %s}%s{Shot %s}J{Shot %s}{Esc}" % (setup_keys, shots[0], keys,
                                                                    shots[1], shots[2])
-                code, err = run(cwd, state, script, *own_args, *args)
                 label = "%s: %s" % (name, keys)
-                if code != 0:
-                    failures.append("%s: exit status %d (%s)" % (label, code, err.strip()[:200]))
-                    continue
-                if "AddressSanitizer" in err or "runtime error" in err:
-                    failures.append("%s: sanitizer report" % label)
+                if not run_row(label, cwd, state, script, *own_args, *args):
                     continue
                 problem = None
                 if not all(os.path.exists(f) for f in shots):
