@@ -3,6 +3,7 @@
 // both directions, raw and run-length packed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "decode/decoder.h"
 #include "decode/row_source.h"
 #include "decode/targa.h"
+#include "decode/screen_320x200.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
 #include "unit/fixture.h"
@@ -232,6 +234,39 @@ TEST_F(TargaTest, PackedRowsPastTheEndOfTheDataAreStillDelivered) {
   const auto r = rows(TgaFile(10, 24, 2, 3).data({0x81, 1, 2, 3}).b, 6);
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0], (Bytes{1, 2, 3, 1, 2, 3}));
+}
+
+// The pixel phase stops where nothing more can be drawn or read: top-first
+// rows past the screen's last line, and a packed file whose data has ended
+// (a damaged header may claim 32,000 rows of 8,000 pixels in a file of a
+// few bytes; bottom-up, every one of them would be read before any row
+// reached the screen).
+TEST_F(TargaTest, PixelPhaseStopsPastTheScreenAndAtTheEndOfPackedData) {
+  struct Case {
+    const char* what;
+    uint8_t type, descriptor;
+    uint16_t width, height;
+    Bytes data;
+    uint16_t rows_left;  // rows not read when the phase ends
+  };
+  const Case cases[] = {
+      {"top-first, raw, taller than the screen", 1, 0x20, 4, 30000, Bytes(4 * 300, 9), 30000 - 200},
+      {"top-first, packed, taller than the screen", 9, 0x20, 4, 30000, {0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9}, 30000 - 200},
+      {"bottom-up, packed, a run of 8 pixels only", 9, 0x00, 8000, 30000, {0x87, 9}, 30000 - 1},
+      {"bottom-up, packed, a run that fills 2 rows", 9, 0x00, 64, 30000, {0xFF, 9}, 30000 - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) SetUp();
+    ASSERT_GE(header(TgaFile(c.type, 8, c.width, c.height, c.descriptor).colour_map(0, 16, 24).data(c.data).b), 0);
+    set_screen_320x200();
+    state.opt_no_name = 1;
+    state.shown_width = int16_t(std::min<int>(c.width, 320));
+    state.shown_height = 200;
+    EXPECT_GE(decode_targa(1, kVideoWindow, 0), 0);
+    EXPECT_EQ(row_source->rows_left, c.rows_left);
+    release_resources(kReleaseFile);
+  }
 }
 
 }  // namespace
