@@ -112,8 +112,13 @@ explore() {  # target binary seconds
           save_finding "$1" "$a" "$kind"
           status=1 ;;
         *)
+          local alone_start=$SECONDS
           if run_alone "$2" "$a" "$work/alone.log"; then
-            echo "fuzz $1: a $kind while exploring did not happen again alone (a loaded machine); going on"
+            # Kept for a look: an input near the limit is worth making faster.
+            mkdir -p "$findings/$1/passed-alone"
+            cp "$a" "$findings/$1/passed-alone/"
+            echo "fuzz $1: a $kind while exploring did not happen again alone ($((SECONDS - alone_start)) s;" \
+              "kept in $findings/$1/passed-alone/); going on"
           else
             tail -n 20 "$work/alone.log"
             save_finding "$1" "$a" "$kind (again when run alone)"

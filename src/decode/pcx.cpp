@@ -346,6 +346,8 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
 
 }  // namespace
 
+bool pcx_data_ended() { return data_ended(); }
+
 int16_t read_pcx_row(RowSource* s) {
   if (s->restart) {
     pcx.run = 0;

@@ -14,3 +14,6 @@ int16_t decode_pcx(int16_t phase, uint16_t video_segment, int16_t to_memory);
 // its planes combined into one byte per pixel (or into 3 or 4 bytes per
 // pixel for 24- and 32-bit pictures).
 int16_t read_pcx_row(RowSource* source);
+
+// The file has ended with no run pending: every row after it is zeros.
+bool pcx_data_ended();

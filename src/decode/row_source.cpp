@@ -67,6 +67,13 @@ int16_t read_row(RowSource* s) {
   return n;
 }
 
+bool row_source_ended(const RowSource* s) {
+  if (s->restart) return false;
+  if (s->source == kSourcePcx) return pcx_data_ended();
+  if (s->source == kSourceTarga) return targa_data_ended();
+  return false;
+}
+
 uint16_t unpack_pixels(uint8_t* buffer, uint16_t byte_count, uint8_t pixels_per_byte) {
   if (pixels_per_byte != 2 && pixels_per_byte != 4 && pixels_per_byte != 8) return byte_count;
   const int bits = 8 / pixels_per_byte;

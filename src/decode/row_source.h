@@ -18,6 +18,11 @@ constexpr uint16_t kConvertTo15 = 3;
 // rows_left down, also one that delivers nothing.
 int16_t read_row(RowSource* source);
 
+// True once a PCX or packed Targa source has taken the last byte of its
+// file with no run still going: every row it delivers from then on is all
+// zeros, so a reader that only looks at the rows may stop.
+bool row_source_ended(const RowSource* source);
+
 // One display row back from the screen (source type 13): from line `top`,
 // starting at pixel margin_x; pixel_bytes x row_bytes bytes of each of
 // `planes` planes, plane after plane. Returns the bytes copied.

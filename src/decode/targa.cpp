@@ -224,13 +224,6 @@ int16_t read_packed_row(RowSource& s) {
 
 // ---- Pixel phase --------------------------------------------------------------------------
 
-// A packed file whose bytes are all taken holds no more rows, unless a
-// repeated pixel is still running: the rest of a damaged header's claimed
-// rows would be zeros read past the end.
-bool packed_file_ended(const RowSource& s) {
-  return s.packing && !s.restart && reader.read_count <= 0 && (tga.packet_left == 0 || !tga.packet_run);
-}
-
 int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
   RowSource& s = *row_source;
   int16_t key = 0;
@@ -239,7 +232,9 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
     // Top-first rows past the display's last line cannot be drawn: the rest
     // of the picture is not read.
     if (s.row_step > 0 && state.margin_y + y >= state.virtual_rows) break;
-    if (packed_file_ended(s)) break;
+    // The rest of a damaged header's claimed rows would be zeros read past
+    // the end of the data.
+    if (row_source_ended(&s)) break;
     const int16_t n = read_row(&s);
     if (n <= 0) return key ? key : n;
     draw_source_row(video_segment, int16_t(y), to_memory, n);
@@ -333,6 +328,11 @@ int16_t expand_targa() {
 }
 
 }  // namespace
+
+bool targa_data_ended() {
+  const RowSource& s = *row_source;
+  return s.packing && reader.read_count <= 0 && (tga.packet_left == 0 || !tga.packet_run);
+}
 
 int16_t read_targa_row(RowSource* s) {
   if (s->restart) {

@@ -12,6 +12,7 @@
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "decode/row_source.h"
+#include "decode/reduce.h"
 #include "decode/targa.h"
 #include "decode/screen_320x200.h"
 #include "display/mode_choice.h"
@@ -267,6 +268,21 @@ TEST_F(TargaTest, PixelPhaseStopsPastTheScreenAndAtTheEndOfPackedData) {
     EXPECT_EQ(row_source->rows_left, c.rows_left);
     release_resources(kReleaseFile);
   }
+}
+
+TEST_F(TargaTest, ColourReductionStopsWhereThePackedDataEnds) {
+  // 24-bit, 8000 x 30000, bottom-up: one run of 8 red pixels, then nothing.
+  ASSERT_GE(header(TgaFile(10, 24, 8000, 30000, 0x00).data({0x87, 0, 0, 255}).b), 0);
+  RowSource& s = *row_source;
+  s.row = state.scratch_buffer;
+  s.convert = kConvertTo15;
+  s.source_kind = 4;
+  s.restart = 1;
+  s.rows_left = s.height;
+  // Red, and the black of the rows past the end, counted without reading them.
+  EXPECT_EQ(reduce_colours(0, 256, nullptr, 1), 2);
+  EXPECT_EQ(s.rows_left, 30000 - 1);
+  free_reduction_table();
 }
 
 }  // namespace
