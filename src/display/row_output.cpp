@@ -482,6 +482,9 @@ int16_t save_rect_8514(uint16_t segment, uint16_t offset, int16_t x1, int16_t y1
 void clear_area(uint16_t width, uint16_t rows, uint16_t segment) {
   if (display.ai_open) return;
   const bool memory = state.decode_to_memory != 0;
+  // Rows past the last line video memory holds cannot be shown or kept: a
+  // picture that claims 30,000 rows clears the lines there are, once.
+  if (!memory && state.virtual_rows > 0) rows = std::min<uint16_t>(rows, uint16_t(state.virtual_rows));
   uint32_t total = uint32_t(width) * rows;
   if (!memory && !state.use_256) {
     total = uint32_t(width / 8) * rows;
