@@ -2,7 +2,9 @@
 # adapter) puts back the palette registers the picture was shown with: alone
 # it changes nothing, after F1 to F6 or V it brings the first picture back.
 # The first shot is also checked against the file: each colour index of the
-# picture shows as one colour of the EGA's 64.
+# picture shows as one colour of the EGA's 64. A later run with /C on such a
+# screen (left by /R) reads the registers back: Alt F10, F2 and a BMP written
+# from it start from the colours on the screen.
 source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 COMPARE="$TESTS_DIR/e2e/compare.py"
@@ -62,5 +64,22 @@ for c in "--adapter=vga|/M11" "--adapter=ega|/M11"; do
     differ a.png f.png "$c $keys: nothing changed"
     same a.png r.png "$c $keys then Alt F10: not the first palette"
   done
+done
+
+for host in --adapter=vga --adapter=ega; do
+  rm -f PICDATA X16.BMP
+  run_dornex $host --keys='{Shot a.png}{Esc}' /M11 /R /Z X16.GIF
+  [ "$status" -eq 0 ] || fail "$host /R: exit status $status: $(cat stderr)"
+  run_dornex $host --keys='{Shot c.png}{Alt+F10}{Shot cr.png}{F2}{Shot cf.png}{Alt+F10}{Shot cr2.png}WYN{Wait 2}{Esc}' /C
+  if [ "$status" -ne 0 ]; then
+    fail "$host /C: exit status $status: $(cat stderr)"
+    continue
+  fi
+  same a.png c.png "$host /C: the screen is not the /R picture"
+  same c.png cr.png "$host /C: Alt F10 alone recoloured the picture"
+  differ c.png cf.png "$host /C: F2 changed nothing"
+  same c.png cr2.png "$host /C: F2 then Alt F10 is not the picture"
+  out="$($PY "$TESTS_DIR/e2e/shot_check.py" rect a.png X16.BMP --planar16)" ||
+    fail "$host /C: the BMP written is not the picture on the screen: $out"
 done
 finish
