@@ -789,9 +789,9 @@ void draw_menu(int16_t page_first, int16_t page_last) {
   if (state.opt_mode_lock) put_text_cells(0, 70, uint8_t(bg + 12), "LOCK");
   else if (state.opt_auto_mode) put_text_cells(0, 70, uint8_t(bg + 12), "AUTO");
   if (state.opt_wait_multi) put_text_cells(0, 75, uint8_t(bg + 12), "WAIT");
-  // The title: the pattern and " FILES", centred on column 40 but clear of
-  // the text before it.
-  // The name part follows the last backslash, or else the drive's colon.
+  // The title: the pattern (after the last backslash, or else after the
+  // drive's colon) and " FILES", centred on column 40 but clear of the text
+  // before it.
   const char* name = base_name(menu.menu_spec);
   if (const char* colon = std::strrchr(name, ':')) name = colon + 1;
   char title[96];
