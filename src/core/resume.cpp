@@ -50,6 +50,20 @@ void read_back_dac() {
   std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
 }
 
+// Without a DAC the colours are in the 16 palette registers: the next run
+// reads them back one by one, so that the palette keys, Alt F10 and the
+// writers start from the colours on the screen.
+void read_back_registers() {
+  for (int i = 0; i < 16; ++i) {
+    BiosRegs r{};
+    r.ax = 0x1007;
+    r.bx = uint16_t(i);
+    video_bios(r);
+    ega_palette[i] = uint8_t(r.bx >> 8);
+  }
+  std::memcpy(saved_ega_palette, ega_palette, sizeof saved_ega_palette);
+}
+
 // A record the program can work on: its descriptor describes a mode that the
 // display code can drive, and the picture's rows fit the buffers that read
 // them back (the scratch buffer holds one row). A damaged or foreign file
@@ -160,6 +174,7 @@ int16_t read_resume_file() {
     return -3;
   }
   derive_state(state.scratch_buffer);
+  if (!state.has_dac) read_back_registers();
   close_file(h);
   state.graphics_active = 1;
   display.selected_bank = 99;  // no bank: the first selection programs the chip

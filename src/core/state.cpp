@@ -14,6 +14,7 @@ uint8_t dac_palette[768];
 uint8_t remap_table[256];
 uint8_t remap_saved[256];
 uint8_t ega_palette[256];
+uint8_t saved_ega_palette[16];
 
 void reset_program_state() {
   std::memset(&state, 0, sizeof state);
@@ -25,6 +26,7 @@ void reset_program_state() {
   std::memset(remap_table, 0, sizeof remap_table);
   std::memset(remap_saved, 0, sizeof remap_saved);
   std::memset(ega_palette, 0, sizeof ega_palette);
+  std::memset(saved_ega_palette, 0, sizeof saved_ega_palette);
   desc = &image_desc;
   row_source = &row_source_record;
   state.check_adapter = 1;

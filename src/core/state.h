@@ -154,6 +154,9 @@ extern uint8_t dac_palette[768];
 extern uint8_t remap_table[256];
 extern uint8_t remap_saved[256];
 extern uint8_t ega_palette[256];
+// The 16 EGA palette register values the picture was first shown with
+// (Alt F10 puts them back in modes without a DAC).
+extern uint8_t saved_ega_palette[16];
 
 inline uint16_t text_colour_word() { return uint16_t(state.text_background << 8 | state.text_colour); }
 inline void set_text_colour_word(uint16_t w) {

@@ -353,6 +353,7 @@ int16_t view_file(const char* name, int16_t stage, int16_t mode_no) {
 void begin_display(int16_t to_memory) {
   if (to_memory) return;
   std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
+  std::memcpy(saved_ega_palette, ega_palette, sizeof saved_ega_palette);
   if (state.palette_wanted) load_palette();
   if (state.image_width < state.screen_width && state.image_height > state.screen_height)
     clear_area(uint16_t(state.screen_width), uint16_t(state.image_height), kVideoWindow);

@@ -124,12 +124,14 @@ void name_box(const Viewer& v) {
 
 // A 16-colour mode with a DAC (12h and the Super VGA 16-colour modes) shows
 // the DAC, not the EGA registers: its first palette comes back from there.
+// Without a DAC the registers come back as the picture was shown with them
+// (remap_saved maps picture colours to screen colours: no register values).
 void restore_palette() {
   palette_pending = 1;
   if (state.use_256 || state.has_dac) {
     std::memcpy(dac_palette, saved_palette, sizeof dac_palette);
   } else {
-    std::memcpy(ega_palette, remap_saved, 16);
+    std::memcpy(ega_palette, saved_ega_palette, sizeof saved_ega_palette);
   }
   load_palette();
 }

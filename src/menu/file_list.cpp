@@ -27,14 +27,19 @@ void format_entry(char* out, const char* name, uint32_t size) {
   out[kEntrySize - 1] = 0;
   const size_t n = std::min<size_t>(std::strlen(name), 12);
   std::memcpy(out, name, n);
-  const uint32_t units = (size + 500) / 1000;
+  // The last digit stands at offset 16; a fifth digit takes the name's last
+  // filling space. A size of 100000K or more does not fit in five digits: it
+  // is shown in units of a million bytes (at most 4295M for 32 bits).
+  uint32_t units = uint32_t((uint64_t(size) + 500) / 1000);
+  char unit = 'K';
+  if (units > 99999) {
+    units = uint32_t((uint64_t(size) + 500000) / 1000000);
+    unit = 'M';
+  }
   char digits[12];
   const int len = std::snprintf(digits, sizeof digits, "%u", unsigned(units));
-  // The last digit stands at offset 16; a fifth digit takes the name's last
-  // filling space, and anything longer is held at that width.
-  const int shown = std::min(len, 5);
-  std::memcpy(out + 17 - shown, digits + (len - shown), size_t(shown));
-  out[17] = 'K';
+  std::memcpy(out + 17 - len, digits, size_t(len));
+  out[17] = unit;
 }
 
 int16_t list_files(const char* pattern, char* out, int room) {

@@ -178,6 +178,9 @@ int16_t show_one(bool in_ring) {
   if (in_ring && r == kEscape) return r;
   if (in_ring) release_resources(kReleaseAux);
   if (state.opt_beep) print_char(7);
+  // Shown alone, the failure goes back to the menu, which puts its message on
+  // the status line and carries out the next key.
+  if (r < 0 && !state.graphics_active && !in_ring) return r;
   if (r < 0 && !state.graphics_active) return wait_after_failure(r) == 27 ? int16_t(kEscape) : int16_t(0);
   if (r < 0) show_result_message(r, state.spec_name);
   if ((in_ring || r != kEscape) && state.graphics_active) r = viewer_commands(state.spec_name, state.image_width);
@@ -192,13 +195,14 @@ Command show_files() {
     state.double_size = 0;
     const int16_t kept_256 = state.use_256, kept_256_index = state.mode256_index,
                   kept_16_index = state.mode16_index;
-    show_one(false);
+    const int16_t r = show_one(false);
     state.use_256 = kept_256;
     state.mode256_index = kept_256_index;
     state.mode16_index = kept_16_index;
     clear_view_flags();
     if (viewer_state.viewer_deleted && viewer_state.menu_file_count == 0) return {kLeave, 0, -1};
     restore_256_flag();
+    if (r < 0 && !state.graphics_active) return {kRedraw, r, -1};
     return redraw();
   }
   // The tagged files in tagging order, round and round until Escape; the
@@ -785,10 +789,13 @@ void draw_menu(int16_t page_first, int16_t page_last) {
   if (state.opt_mode_lock) put_text_cells(0, 70, uint8_t(bg + 12), "LOCK");
   else if (state.opt_auto_mode) put_text_cells(0, 70, uint8_t(bg + 12), "AUTO");
   if (state.opt_wait_multi) put_text_cells(0, 75, uint8_t(bg + 12), "WAIT");
-  // The title: the pattern and " FILES", centred on column 40 but clear of
-  // the text before it.
+  // The title: the pattern (after the last backslash, or else after the
+  // drive's colon) and " FILES", centred on column 40 but clear of the text
+  // before it.
+  const char* name = base_name(menu.menu_spec);
+  if (const char* colon = std::strrchr(name, ':')) name = colon + 1;
   char title[96];
-  std::snprintf(title, sizeof title, "%s FILES", base_name(menu.menu_spec));
+  std::snprintf(title, sizeof title, "%s FILES", name);
   const int len = int(std::strlen(title));
   int at = 40 - len / 2;
   if (at < head + 2) at = head + 2;

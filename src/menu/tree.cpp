@@ -317,9 +317,10 @@ int16_t directory_tree() {
       default: break;
     }
     if (key >= 'a' && key <= 'z') key -= 32;
-    // Another drive that exists and answers (a floppy drive without a disk
-    // is left alone rather than ending the program with a disk error).
-    if (key >= 'A' && key <= 'Z' && drive_table[key - 'A'] && key != tree.drive &&
+    // A drive that exists and answers (a floppy drive without a disk is left
+    // alone rather than ending the program with a disk error); the drive
+    // shown is read again, with the cursor back at the top.
+    if (key >= 'A' && key <= 'Z' && drive_table[key - 'A'] &&
         probe_drive(key - 'A' + 1) == 0) {
       release_tree();
       tree.drive = char(key);

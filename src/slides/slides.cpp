@@ -179,7 +179,7 @@ namespace {
 // The slide file's name with ".sld" when it has no "." at all, and its
 // directory part (drive included) as the picture directory.
 void split_slide_name(const char* name, char* path, char* picture_dir) {
-  std::snprintf(path, kPathBuf, "%s%s", name, std::strchr(name, '.') ? "" : ".SLD");
+  std::snprintf(path, kPathBuf, "%s%s", name, std::strchr(name, '.') ? "" : ".sld");
   const char* slash = std::strrchr(path, '\\');
   const char* colon = std::strrchr(path, ':');
   const char* cut = slash ? slash : colon;

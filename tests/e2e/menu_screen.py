@@ -25,12 +25,12 @@ PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170
 
 
 def entry_text(name, size):
-    units = str((size + 500) // 1000)
-    cells = list(name.ljust(13) + "    K")
-    start = 17 - len(units)
-    for i, ch in enumerate(units):
-        cells[start + i] = ch
-    return "".join(cells)
+    """Name, then the size right-aligned to column 17: thousands of bytes with
+    K, or millions with M once the thousands take more than five digits."""
+    size_text = "%dK" % ((size + 500) // 1000)
+    if len(size_text) > 6:
+        size_text = "%dM" % ((size + 500000) // 1000000)
+    return name.ljust(12) + size_text.rjust(6)
 
 
 class Screen:

@@ -26,6 +26,11 @@ TEST(FormatEntry, SizesInThousandsRightAligned) {
       // 10,000 units and more start over the name's last filling space.
       {"ABCDEFGH.GIF", 10000000, "ABCDEFGH.GIF10000K"},
       {"X", 99999499, "X           99999K"},
+      // 100,000 units and more are shown in millions of bytes, rounded.
+      {"X", 99999500, "X             100M"},
+      {"ABCDEFGH.GIF", 123456789, "ABCDEFGH.GIF  123M"},
+      {"X", 2147483647, "X            2147M"},
+      {"ABCDEFGH.GIF", 4294967295u, "ABCDEFGH.GIF 4295M"},
   };
   for (const EntryCase& c : cases) {
     char out[kEntrySize];
