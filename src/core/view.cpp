@@ -352,6 +352,7 @@ int16_t view_file(const char* name, int16_t stage, int16_t mode_no) {
 
 void begin_display(int16_t to_memory) {
   if (to_memory) return;
+  note_picture(state.filespec);
   std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
   if (state.palette_wanted) load_palette();
   if (state.image_width < state.screen_width && state.image_height > state.screen_height)
