@@ -260,33 +260,56 @@ class SdlFront : public FrontEnd {
     mach::mouse_host_buttons(b);
   }
 
-  bool full_screen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+  bool full_screen() const { return full_ != Full::off; }
+  bool maximised() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+
+  Rect window_rect() const {
+    Rect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    return r;
+  }
 
   // Full screen at the desktop's own resolution (no mode is changed), the
-  // screen scaled inside with bars; back to a window fitted to the screen
-  // shown now (the mode may have changed meanwhile).
+  // screen scaled inside with bars. A window manager that frames the window
+  // is asked for it; with none (a bare X server), nobody would act on that
+  // request, so the window itself goes borderless over the whole display.
+  // Back to a window fitted to the screen shown now (the mode may have
+  // changed meanwhile), centred where it was.
   void toggle_full_screen() {
-    if (!full_screen()) {
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full_ == Full::off) {
+      windowed_ = window_rect();
+      int top = 0, left = 0, bottom = 0, right = 0;
+      bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                    (top | left | bottom | right) != 0;
+      SDL_Rect display;
+      if (framed && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        full_ = Full::by_window_manager;
+      } else if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0) {
+        full_ = Full::covering;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        SDL_RaiseWindow(window_);
+      }
     } else {
-      SDL_SetWindowFullscreen(window_, 0);
-      fit_window();
+      if (full_ == Full::by_window_manager) SDL_SetWindowFullscreen(window_, 0);
+      else SDL_SetWindowBordered(window_, SDL_TRUE);
+      full_ = Full::off;
+      fit_window(&windowed_);
     }
     present(true);
   }
 
   // A new screen size or shape: the window's inside chosen to fit the usable
-  // desktop, centred where it was (on the desktop the first time) and kept
-  // inside the desktop. Full screen and maximised windows keep their size.
-  void fit_window() {
-    if (full_screen() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
+  // desktop, centred where `from` was (the window now; the desktop the first
+  // time) and kept inside the desktop. Full screen and maximised windows keep
+  // their size.
+  void fit_window(const Rect* from = nullptr) {
+    if (full_screen() || maximised()) return;
     Rect room = desktop_room(window_);
     Size size = window_size(shown_, options_.scale, {room.w, room.h});
-    Rect old = room;
-    if (placed_) {
-      SDL_GetWindowPosition(window_, &old.x, &old.y);
-      SDL_GetWindowSize(window_, &old.w, &old.h);
-    }
+    Rect old = from ? *from : placed_ ? window_rect() : room;
     Rect at = place_window(old, size, room, true);
     SDL_SetWindowSize(window_, at.w, at.h);
     SDL_SetWindowPosition(window_, at.x, at.y);
@@ -297,10 +320,8 @@ class SdlFront : public FrontEnd {
   // After any change of size (the user's too): never larger than the usable
   // desktop, never partly off it.
   void keep_on_desktop() {
-    if (!placed_ || full_screen() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
-    Rect now;
-    SDL_GetWindowPosition(window_, &now.x, &now.y);
-    SDL_GetWindowSize(window_, &now.w, &now.h);
+    if (!placed_ || full_screen() || maximised()) return;
+    Rect now = window_rect();
     Rect at = place_window(now, {now.w, now.h}, desktop_room(window_), false);
     if (at.w != now.w || at.h != now.h) SDL_SetWindowSize(window_, at.w, at.h);
     if (at.x != now.x || at.y != now.y) SDL_SetWindowPosition(window_, at.x, at.y);
@@ -402,6 +423,8 @@ class SdlFront : public FrontEnd {
   Size shown_;          // the screen's shape as shown
   Rect drawn_;          // where the screen was drawn in the window
   bool placed_ = false;  // the window has been sized, placed and shown
+  enum class Full { off, by_window_manager, covering } full_ = Full::off;
+  Rect windowed_;        // the window's place before full screen
   std::string picture_;  // the file of the picture shown; "" when none
   std::string title_;
   bool was_text_ = true;
