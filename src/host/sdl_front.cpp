@@ -319,10 +319,16 @@ class SdlFront : public FrontEnd {
 
   // After any change of size (the user's too): never larger than the usable
   // desktop, never partly off it.
+  // A window manager that will not have it is not asked for the same again
+  // at once (the two would go on answering each other).
   void keep_on_desktop() {
     if (!placed_ || full_screen() || maximised()) return;
     Rect now = window_rect();
     Rect at = place_window(now, {now.w, now.h}, desktop_room(window_), false);
+    const uint32_t ms = SDL_GetTicks();
+    if (at == now || (at == last_fix_ && ms - last_fix_ms_ < 1000)) return;
+    last_fix_ = at;
+    last_fix_ms_ = ms;
     if (at.w != now.w || at.h != now.h) SDL_SetWindowSize(window_, at.w, at.h);
     if (at.x != now.x || at.y != now.y) SDL_SetWindowPosition(window_, at.x, at.y);
   }
@@ -425,6 +431,8 @@ class SdlFront : public FrontEnd {
   bool placed_ = false;  // the window has been sized, placed and shown
   enum class Full { off, by_window_manager, covering } full_ = Full::off;
   Rect windowed_;        // the window's place before full screen
+  Rect last_fix_;        // the last place keep_on_desktop asked for, and when
+  uint32_t last_fix_ms_ = 0;
   std::string picture_;  // the file of the picture shown; "" when none
   std::string title_;
   bool was_text_ = true;

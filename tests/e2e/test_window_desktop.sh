@@ -31,6 +31,7 @@ stop_screen() {
   fi
 }
 trap 'stop_screen; rm -rf "$WORK"' EXIT
+trap 'exit 1' INT TERM
 
 skip() {
   echo "SKIP: $*"
