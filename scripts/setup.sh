@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev netpbm imagemagick python3-pil giflib-tools xvfb xauth console-setup-linux
+          libbenchmark-dev netpbm imagemagick python3-pil giflib-tools xvfb xauth x11-utils xdotool console-setup-linux
           clang libclang-rt-14-dev tmux groff-base ccache)
 missing=()
 for p in "${packages[@]}"; do

@@ -352,6 +352,7 @@ int16_t view_file(const char* name, int16_t stage, int16_t mode_no) {
 
 void begin_display(int16_t to_memory) {
   if (to_memory) return;
+  note_picture(state.filespec);
   std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
   std::memcpy(saved_ega_palette, ega_palette, sizeof saved_ega_palette);
   if (state.palette_wanted) load_palette();

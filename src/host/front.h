@@ -25,17 +25,26 @@ class FrontEnd {
   // key and none came, wait a little for events instead of spinning.
   virtual void after_check(mach::InputCheck kind, bool waiting, bool delivered) = 0;
   virtual void close() {}
+  // The program began to show the picture in host file `name` (its own name
+  // when the host cannot tell); a window names it in its title.
+  virtual void picture_shown(const std::string& name) { (void)name; }
 };
 
 std::unique_ptr<FrontEnd> make_headless_front();
 // The terminal; null, with `error` set, when standard input or output is not one.
 std::unique_ptr<FrontEnd> make_tty_front(std::string& error);
 
+// How the window shows the screen: `scale` whole times (0: as large as fits,
+// up to 1280 x 960), at 4:3 (`four_three`) or with square pixels.
+struct WindowOptions {
+  int scale = 0;
+  bool four_three = true;
+};
+
 // The SDL2 window; null, with `error` set, when no window can be opened (no
-// display, or SDL would only draw off screen). scale 0: 2, or the largest
-// whole number that fits the display. Only dornex-window opens one; in dornex
-// the error says why the run was not handed over to it.
-std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error);
+// display, or SDL would only draw off screen). Only dornex-window opens one;
+// in dornex the error says why the run was not handed over to it.
+std::unique_ptr<FrontEnd> make_sdl_front(const WindowOptions& options, std::string& error);
 
 // A run that would open a window is handed to dornex-window (the same
 // program linked with SDL2) by exec, with the same arguments; this returns
@@ -46,7 +55,7 @@ constexpr const char* kWindowProgram = "dornex-window";
 
 // Opens the window in this process: a new window front end, or null with
 // `*error` set. Set by dornex-window's main; null in dornex.
-using SdlFrontOpen = FrontEnd*(int scale, std::string* error);
+using SdlFrontOpen = FrontEnd*(const WindowOptions& options, std::string* error);
 extern SdlFrontOpen* g_sdl_front_open;
 
 }  // namespace host

@@ -123,6 +123,11 @@ class OptionParser {
       o_.scale = static_cast<int>(n);
       return true;
     }
+    if (name_ == "--aspect") {
+      if (v != "on" && v != "off") return fail("'" + v + "' is not on or off");
+      o_.four_three = v == "on";
+      return true;
+    }
     return fail("unknown option (see dornex --help)");  // is_host_option lists one not handled here
   }
 
@@ -195,7 +200,7 @@ bool is_host_option(const std::string& name) {
   static constexpr std::string_view kNames[] = {
       "--host", "--keys", "--keys-file", "--shot",   "--text",  "--clock", "--adapter", "--chip",
       "--vram", "--vesa", "--8514",      "--no-mouse", "--dos-free", "--mount", "--state", "--scale",
-      "--help", "--convert", "--out", "--force", "--jobs",
+      "--aspect", "--help", "--convert", "--out", "--force", "--jobs",
   };
   for (std::string_view n : kNames)
     if (name == n) return true;
@@ -276,7 +281,11 @@ std::string host_help_text() {
       "                            C: = the current directory, Z: = the data directory)\n"
       "  --state=FILE|none         where the screen is kept between runs (default\n"
       "                            ~/.local/state/dornel/screen)\n"
-      "  --scale=N                 window scaling (whole number)\n"
+      "  --scale=N                 window scaling (whole number; lowered to fit the\n"
+      "                            desktop)\n"
+      "  --aspect=on|off           the window shows every mode at the 4:3 of its\n"
+      "                            monitor (default on), or with square pixels (off);\n"
+      "                            screenshots keep the mode's own pixels\n"
       "  --convert=FORMAT[:VARIANT]  batch conversion: show each file headless and\n"
       "                            write it with the viewer key's writer; the DOS\n"
       "                            arguments are then host files (formats below)\n"

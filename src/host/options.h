@@ -34,6 +34,7 @@ struct HostOptions {
   bool state_given = false;     // --state was given
   std::string state_file;       // "" with state_given: --state=none
   int scale = 0;                // 0: the front end chooses
+  bool four_three = true;       // --aspect=on: the window shows every mode at 4:3
   bool help = false;
   BatchOptions batch;  // --convert, --out, --force, --jobs
   std::vector<std::string> dos_args;

@@ -234,9 +234,20 @@ void on_input_check(mach::InputCheck kind) {
   g_run->in_check = false;
 }
 
+// The picture's host file, found as the program's DOS open found it; its
+// DOS name when that fails.
+std::string picture_name(const char* dos_spec) {
+  std::string host_path = mach::dos_host_path(dos_spec);
+  std::string name = host_path.empty() ? dos_spec : host_path;
+  size_t cut = name.find_last_of(host_path.empty() ? ":\\" : "/");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
 void on_program_note(mach::ProgramNote kind, const char* text) {
   if (kind == mach::ProgramNote::usage) g_run->usage_shown = true;
-  else if (text) g_run->message = text;
+  else if (kind == mach::ProgramNote::picture) {
+    if (text && g_run->front) g_run->front->picture_shown(picture_name(text));
+  } else if (text) g_run->message = text;
 }
 
 // The events of every --keys and --keys-file, in order. False after a message.
@@ -277,7 +288,7 @@ const char* front_name(FrontKind kind) {
 std::unique_ptr<FrontEnd> try_front(FrontKind kind, const HostOptions& o, std::string& error) {
   switch (kind) {
     case FrontKind::sdl:
-      return make_sdl_front(o.scale, error);
+      return make_sdl_front({o.scale, o.four_three}, error);
     case FrontKind::tty:
       return make_tty_front(error);
     default:

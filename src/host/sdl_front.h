@@ -19,6 +19,7 @@ bool is_break_key(SDL_Keycode sym, uint16_t mod);
 // A new window front end, or null with `*error` set (dornex-window's
 // make_sdl_front, see front.h).
 class FrontEnd;
-FrontEnd* open_sdl_window(int scale, std::string* error);
+struct WindowOptions;
+FrontEnd* open_sdl_window(const WindowOptions& options, std::string* error);
 
 }  // namespace host

@@ -51,12 +51,12 @@ void hand_window_run_over(char** argv) {
 #endif
 }
 
-std::unique_ptr<FrontEnd> make_sdl_front(int scale, std::string& error) {
+std::unique_ptr<FrontEnd> make_sdl_front(const WindowOptions& options, std::string& error) {
   if (!g_sdl_front_open) {
     error = g_window_error;
     return nullptr;
   }
-  return std::unique_ptr<FrontEnd>(g_sdl_front_open(scale, &error));
+  return std::unique_ptr<FrontEnd>(g_sdl_front_open(options, &error));
 }
 
 }  // namespace host

@@ -44,9 +44,10 @@ struct MachineConfig {
 // program saying that it waits for input and will check again.
 enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 
-// What the program tells the person at the terminal besides its screen: the
-// message it showed when an operation failed, or that its usage screen is up.
-enum class ProgramNote { message, usage };
+// What the program tells the host besides its screen: the message it showed
+// when an operation failed, that its usage screen is up, or the file (a DOS
+// path as the program opened it) of the picture it begins to show.
+enum class ProgramNote { message, usage, picture };
 
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {
@@ -56,7 +57,8 @@ struct HostHooks {
   void (*terminate)(int code) = nullptr;
   // One character of DOS character output (standard output).
   void (*char_out)(uint8_t ch) = nullptr;
-  // A note of the program's (`text` is the message; null for usage).
+  // A note of the program's (`text` is the message or the picture's file;
+  // null for usage).
   void (*program_note)(ProgramNote kind, const char* text) = nullptr;
 };
 

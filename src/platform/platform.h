@@ -28,6 +28,8 @@ void print_char(char ch);  // one character to standard output (7 sounds the bel
 // message the program showed on its screen, or that the usage screen is up.
 void note_message(const char* text);
 void note_usage_screen();
+// Tells the host which file's picture is being shown (a window names it).
+void note_picture(const char* spec);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

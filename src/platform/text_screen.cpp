@@ -128,6 +128,7 @@ void print_line(const char* text) {
 
 void note_message(const char* text) { mach::machine_program_note(mach::ProgramNote::message, text); }
 void note_usage_screen() { mach::machine_program_note(mach::ProgramNote::usage, nullptr); }
+void note_picture(const char* spec) { mach::machine_program_note(mach::ProgramNote::picture, spec); }
 
 char* join_parts(char* buffer, int size, const char* const* parts, int count) {
   int n = 0;

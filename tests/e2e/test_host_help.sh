@@ -7,7 +7,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 help=$("$DORNEX" --help) || fail "--help exited with $?"
 for word in '--host=sdl|tty|headless' --keys= --keys-file= --shot= --text= --clock=real \
             --adapter=vga --chip=KEY --vram=KB --vesa= --8514 --no-mouse --dos-free=KB \
-            --mount=X:DIR --state=FILE --scale=N --help \
+            --mount=X:DIR --state=FILE --scale=N '--aspect=on|off' --help \
             '{Enter}' '{Esc}' '{Alt+F1}' '{Ctrl+Break}' '{Move X Y}' '{Click L X Y}' \
             '{Wait S}' '{Shot FILE}' '{Text FILE}' '{!Esc}' TS4000HI ACUMOS; do
   grep -qF -- "$word" <<<"$help" || fail "--help does not mention $word"
@@ -27,4 +27,5 @@ check_refused --frob --frob
 check_refused --mount --mount=Q:/no/such/dir/at/all
 check_refused "position 4" '--keys=ab{Nope}'
 check_refused "--keys-file" --keys-file=/no/such/script
+check_refused --aspect --aspect=wide
 echo "ok"

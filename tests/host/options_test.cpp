@@ -58,6 +58,9 @@ TEST(HostOptions, GoodValuesAreRecorded) {
       {{"--state=none"}, [](const HostOptions& o) { return o.state_given && o.state_file.empty(); }, "state none"},
       {{"--state=/tmp/s"}, [](const HostOptions& o) { return o.state_given && o.state_file == "/tmp/s"; }, "state"},
       {{"--scale=3"}, [](const HostOptions& o) { return o.scale == 3; }, "scale"},
+      {{}, [](const HostOptions& o) { return o.four_three; }, "the window shows 4:3 unless told"},
+      {{"--aspect=off"}, [](const HostOptions& o) { return !o.four_three; }, "aspect off"},
+      {{"--aspect=off", "--aspect=on"}, [](const HostOptions& o) { return o.four_three; }, "aspect on"},
       {{"--host=headless", "PIC.GIF", "/R"},
        [](const HostOptions& o) {
          return o.host == FrontKind::headless && o.dos_args == std::vector<std::string>{"PIC.GIF", "/R"};
@@ -97,6 +100,7 @@ TEST(HostOptions, BadOptionsAndValuesAreRefusedWithTheirName) {
       {"--dos-free=0"},   {"--dos-free=700"}, {"--dos-free=-5"},  {"--mount=D"},     {"--mount=D:"},
       {"--mount=A:/tmp"}, {"--mount=1:/tmp"}, {"--mount=DD/tmp"}, {"--state="},      {"--scale=0"},
       {"--scale=x"},      {"--scale=17"},     {"--frobnicate"},   {"--shot"},        {"--help=me"},
+      {"--aspect=4:3"},   {"--aspect="},      {"--aspect"},
       {"--host=sdl", "--vram=abc", "PIC.GIF"},
   };
   for (const auto& args : bad) {
@@ -138,7 +142,7 @@ TEST(HostOptions, HelpIsAskedForAndListsEveryOption) {
   std::string help = host_help_text();
   for (const char* opt : {"--host=sdl|tty|headless", "--keys=", "--keys-file=", "--shot=", "--text=", "--clock=",
                           "--adapter=", "--chip=", "--vram=", "--vesa=", "--8514", "--no-mouse", "--dos-free=",
-                          "--mount=", "--state=", "--scale=", "--help", "{Wait S}", "{Click LR X Y}", "{!Esc}"})
+                          "--mount=", "--state=", "--scale=", "--aspect=on|off", "--help", "{Wait S}", "{Click LR X Y}", "{!Esc}"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   for (const char* key : kChipKeys) EXPECT_NE(help.find(key), std::string::npos) << key;
 }
