@@ -36,6 +36,7 @@ struct HostOptions {
   int scale = 0;                // 0: the front end chooses
   bool help = false;
   BatchOptions batch;  // --convert, --out, --force, --jobs
+  std::string batch_report;  // --batch-report: where a run of --convert tells what became of its file
   std::vector<std::string> dos_args;
 };
 

@@ -45,8 +45,11 @@ struct MachineConfig {
 enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 
 // What the program tells the person at the terminal besides its screen: the
-// message it showed when an operation failed, or that its usage screen is up.
-enum class ProgramNote { message, usage };
+// message it showed when an operation failed, that its usage screen is up,
+// or what became of a picture it showed (`picture`: the text is the
+// picture's width and height, the width and height the screen shows of it,
+// and the rows read whole when its data ended early, else -1).
+enum class ProgramNote { message, usage, picture };
 
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {

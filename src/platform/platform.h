@@ -28,6 +28,9 @@ void print_char(char ch);  // one character to standard output (7 sounds the bel
 // message the program showed on its screen, or that the usage screen is up.
 void note_message(const char* text);
 void note_usage_screen();
+// A picture was shown: its size, the part of it the screen holds, and the
+// rows read whole when its data ended early (-1 when it did not).
+void note_picture_shown(int width, int height, int shown_width, int shown_height, int rows_read);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);
