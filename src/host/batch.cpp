@@ -3,7 +3,11 @@
 // no name line on the picture (/Z), and drive C: on an empty staging folder
 // that /D makes the output folder. What the run wrote there is then moved
 // beside the file (or into --out), named after the file, never over an
-// existing file unless --force was given.
+// existing file unless --force was given, and never over a file of the run.
+// The run tells in its --batch-report file what became of the picture (its
+// size, what the screen showed of it, the rows read when the file ended
+// early) and of its writes, so that the progress line can say a picture was
+// cut short or cut to the screen, or that the disk was full.
 #include "host/batch.h"
 
 #include <fcntl.h>
