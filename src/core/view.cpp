@@ -42,6 +42,7 @@ void prepare(ViewCall& call) {
   has_palette = 0;
   picture.planar_picture = 0;
   picture.mac_header = 0;
+  data_end = DataEnd{};
   state.palette_wanted = 1;
   if (!state.resumed) state.display_pending = 1;
   restore_256_flag();
@@ -249,6 +250,11 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
     state.margin_y = desc->margin_y;
   } else {
     result = decode(1, state.video_segment, 0);
+    // The person at the terminal hears of a picture cut to the screen or
+    // cut short by its file (the batch conversion reports both).
+    if (result >= 0)
+      note_picture_shown(state.image_width, state.image_height, std::min(state.image_width, state.screen_width),
+                         std::min(state.image_height, state.screen_height), data_end.ended ? data_end.rows : -1);
   }
   --view_flags.decoding;
   set_plane_access(0);

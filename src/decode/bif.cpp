@@ -2,6 +2,8 @@
 // file_read, the large layout's even rows first, then its odd rows.
 #include "decode/bif.h"
 
+#include <cstring>
+
 #include "core/results.h"
 #include "core/state.h"
 #include "core/view.h"
@@ -51,14 +53,24 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   int16_t remembered = 0;
   const int16_t step = bif.height == kFullHeight ? 2 : 1;
   bif.first_row = 0;
+  int32_t rows_read = 0;
   for (; bif.passes_left >= 0; --bif.passes_left, bif.first_row = 1) {
     for (int16_t row = bif.first_row; row < bif.height; row = int16_t(row + step)) {
-      // A short read leaves the rest of the row as the buffer held it.
-      file_read(state.scratch_buffer, uint16_t(bif.width), work_buffers.picture_file);
+      // A file that ends early is shown as far as it goes: the row it ends
+      // in (the rest of it black), and no rows after it.
+      const int16_t got = file_read(state.scratch_buffer, uint16_t(bif.width), work_buffers.picture_file);
+      const bool whole = got >= int16_t(bif.width);
+      if (!whole) {
+        note_data_ended(rows_read);
+        if (got <= 0) return remembered;
+        std::memset(state.scratch_buffer + got, 0, size_t(bif.width - got));
+      }
       put_row(video_segment, state.margin_x, int16_t(state.margin_y + row), to_memory, shown_row_pixels(), 1);
       const int16_t key = poll_key(kPollCheck);
       if (key == 27) return 27;
       if (key) remembered = key;
+      if (!whole) return remembered;
+      ++rows_read;
     }
   }
   return remembered;

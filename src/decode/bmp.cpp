@@ -235,9 +235,16 @@ int16_t draw_uncompressed(uint16_t video_segment, int16_t to_memory) {
     // Top-down rows past the last screen row cannot be drawn: the rest of
     // the picture is not read.
     if (bmp.top_down && screen_row(r) >= state.virtual_rows) break;
-    // A short read draws what the buffer holds and goes on to the last row.
-    take_bytes(row, uint16_t(kept));
-    skip_bytes(bmp.row_size - kept);
+    // A file that ends early is shown as far as it goes: the row it ends
+    // in, the rest of that row black, and no rows after it.
+    const uint16_t got = take_bytes(row, uint16_t(kept));
+    if (got < kept) {
+      note_data_ended(r);
+      if (got == 0) break;
+      std::memset(row + got, 0, kept - got);
+    } else {
+      skip_bytes(bmp.row_size - kept);
+    }
     // Rows below the display's last line are read and not drawn.
     if (screen_row(r) >= state.virtual_rows) continue;
     if (bmp.p == 0) {
@@ -251,6 +258,7 @@ int16_t draw_uncompressed(uint16_t video_segment, int16_t to_memory) {
     const int16_t k = poll_key(kPollCheck);
     if (k == 27) return 27;
     if (k) key = k;
+    if (got < kept) break;
   }
   return key;
 }
@@ -321,8 +329,9 @@ bool absolute_run(uint8_t* buffer, RleRow& s, int n, int16_t p) {
   return true;
 }
 
-// What an escape code did: go on, or end with a result.
-constexpr int16_t kGoOn = 1;
+// What an escape code did: go on, or end with a result; kDataEnded: the
+// data ended inside it.
+constexpr int16_t kGoOn = 1, kDataEnded = 2;
 
 int16_t escape(uint8_t* buffer, RleRow& s, int e, int16_t p) {
   if (e == 0) {  // end of line
@@ -339,16 +348,13 @@ int16_t escape(uint8_t* buffer, RleRow& s, int e, int16_t p) {
   if (e == 2) {  // delta
     draw_pending(buffer, s);
     const int dx = next_byte(), dy = next_byte();
-    if (dx < 0 || dy < 0) return 0;
+    if (dx < 0 || dy < 0) return kDataEnded;
     s.x += uint32_t(dx);
     s.row -= dy;
     restart_pending(s);
     return kGoOn;
   }
-  if (!absolute_run(buffer, s, e, p)) {
-    draw_pending(buffer, s);
-    return 0;
-  }
+  if (!absolute_run(buffer, s, e, p)) return kDataEnded;
   return kGoOn;
 }
 
@@ -382,12 +388,15 @@ int16_t expand_bmp_rle(uint8_t* buffer, int16_t p, uint16_t video_segment) {
       if (e < 0) break;
       result = escape(buffer, s, e, p);
     }
+    if (result == kDataEnded) break;
     if (result != kGoOn) return result;
     if (s.x > bmp.width) return kNotValid;
     // Rows above the picture's top cannot be drawn: the bitmap is complete.
     if (s.row < 0) return 0;
   }
+  // The data ended before the end of the bitmap: shown as far as it went.
   draw_pending(buffer, s);
+  note_data_ended(int32_t(bmp.height) - 1 - s.row);
   return 0;
 }
 

@@ -151,13 +151,22 @@ int16_t draw_bytes(uint16_t video_segment, int16_t to_memory) {
   const int32_t skipped = int32_t(colorix.width) - kept;
   int16_t key = 0;
   for (uint32_t r = 0; r < colorix.height; ++r) {
-    if (file_read(state.scratch_buffer, kept, file) < int16_t(kept)) return kFileError;
-    if (skipped && file_seek(file, skipped, 1) < 0) return kFileError;
+    // A file that ends early is shown as far as it goes: the row it ends
+    // in (the rest of it black), and no rows after it.
+    const int16_t got = file_read(state.scratch_buffer, kept, file);
+    if (got < int16_t(kept)) {
+      note_data_ended(int32_t(r));
+      if (got <= 0) break;
+      std::memset(state.scratch_buffer + got, 0, size_t(kept - got));
+    } else if (skipped && file_seek(file, skipped, 1) < 0) {
+      return kFileError;
+    }
     // A refused row is the end of the visible picture: the rows below it
     // cannot be drawn either.
     if (put_row(video_segment, state.margin_x, int16_t(state.margin_y + r), to_memory, int16_t(kept), 1) < 0)
       break;
     if (stopped(key)) return 27;
+    if (got < int16_t(kept)) break;
   }
   return key;
 }
@@ -187,7 +196,12 @@ int16_t draw_ega_paint(PlaneTarget& t, uint8_t* line, uint16_t bytes) {
   int16_t key = 0;
   for (int k = 0; k < 4; ++k) {
     for (uint32_t r = 0; r < colorix.height; ++r) {
-      if (!read_line(line, bytes)) return kFileError;
+      if (!read_line(line, bytes)) {
+        // Shown as far as it goes; rows count the lines read over four planes.
+        put_plane_line(t, kEgaPaintPlanes[k], r, line, bytes);
+        note_data_ended(int32_t((k * colorix.height + r) / 4));
+        return key;
+      }
       put_plane_line(t, kEgaPaintPlanes[k], r, line, bytes);
     }
     if (stopped(key)) return 27;
@@ -204,7 +218,10 @@ int16_t draw_colorix_planes(PlaneTarget& t, uint8_t* line, uint16_t bytes) {
     for (int p = 0; p < 4; ++p) {
       const bool whole = read_line(line, bytes);
       if (!put_plane_line(t, p, r, line, bytes)) return key;
-      if (!whole) return kFileError;
+      if (!whole) {
+        note_data_ended(int32_t(r));  // shown as far as it goes
+        return key;
+      }
       if (!t.to_memory && stopped(key)) return 27;
     }
     if (t.to_memory && stopped(key)) return 27;

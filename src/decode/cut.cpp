@@ -122,16 +122,17 @@ uint8_t next_byte() { return uint8_t(read_byte() & 0xFF); }
 
 // Expands one row's packets into the row buffer. Bytes beyond the buffer are
 // read and passed over; bytes the row does not reach keep the previous row's.
-void read_row() {
+// False when the data ended before the row did.
+bool read_row() {
   next_byte();  // the row's byte count: not used
   next_byte();
   uint8_t* row = state.scratch_buffer;
   uint32_t at = 0;
   for (;;) {
-    if (reader.read_count <= 0) return;  // the data has ended
+    if (reader.read_count <= 0) return false;  // the data has ended
     const uint8_t c = next_byte();
     const int n = c & 0x7F;
-    if (n == 0) return;  // 00h and 80h end the row
+    if (n == 0) return true;  // 00h and 80h end the row
     if (c & 0x80) {
       const uint8_t b = next_byte();
       for (int i = 0; i < n; ++i, ++at)
@@ -152,11 +153,19 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   begin_display(to_memory);
   int16_t remembered = 0;
   for (int16_t r = 0; r < cut.height; ++r) {
-    read_row();
+    // A file that ends early is shown as far as it goes: the row it ends
+    // in, and no rows after it.
+    if (reader.read_count <= 0) {
+      note_data_ended(r);
+      break;
+    }
+    const bool whole = read_row();
+    if (!whole) note_data_ended(r);
     put_row(video_segment, state.margin_x, int16_t(state.margin_y + r), to_memory, shown_row_pixels(), 1);
     const int16_t key = poll_key(kPollCheck);
     if (key == 27) return 27;
     if (key) remembered = key;
+    if (!whole) break;
   }
   return remembered;
 }

@@ -15,6 +15,13 @@
 #include "decode/tiff.h"
 
 PictureFields picture;
+DataEnd data_end;
+
+void note_data_ended(int32_t rows) {
+  if (data_end.ended) return;
+  data_end.ended = 1;
+  data_end.rows = int16_t(rows < 0 ? 0 : rows > 0x7FFF ? 0x7FFF : rows);
+}
 
 const DecodeFn kDecoders[kFileTypeCount] = {
     decode_gif,        // GIF

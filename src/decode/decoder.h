@@ -32,6 +32,17 @@ struct PictureFields {
 };
 extern PictureFields picture;
 
+// A picture whose data ends before its last row is shown as far as it goes;
+// the pixel phase notes where, the first time it finds the data exhausted.
+// The viewing flow clears it before every file.
+struct DataEnd {
+  int16_t ended;  // nonzero: the data ended before the picture did
+  int16_t rows;   // the picture rows read whole before that
+};
+extern DataEnd data_end;
+// The data ended after `rows` whole rows (the first call for a picture counts).
+void note_data_ended(int32_t rows);
+
 // The pixels of a picture row handed to put_row: the shown width, or half of
 // it under twice size (view_file has doubled shown_width for the screen, and
 // put_row doubles the row itself).

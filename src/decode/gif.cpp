@@ -313,7 +313,9 @@ int16_t draw_image() {
   lzw_picture.visible_count = uint16_t(visible);
   lzw_picture.video_segment = gif.video_segment;
   lzw_picture.to_memory = gif.to_memory;
-  return expand_lzw(int16_t(d.width), clamp16(x), clamp16(y), 0);
+  const int16_t result = expand_lzw(int16_t(d.width), clamp16(x), clamp16(y), 0);
+  if (lzw_end.ended) note_data_ended(lzw_end.rows);
+  return result;
 }
 
 // ---- Plain text blocks ------------------------------------------------------------------

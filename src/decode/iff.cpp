@@ -53,6 +53,7 @@ struct IffState {
   uint16_t video_segment;
   int16_t to_memory;
   bool data_ended;       // the reader has delivered the file's last byte
+  bool past_end;         // a byte was wanted after that
 };
 IffState iff;
 
@@ -136,7 +137,10 @@ int16_t decode_header() {
 
 // The next byte of the body; 0 once the file has ended, as the reader gives.
 uint8_t next_byte() {
-  if (iff.data_ended) return 0;
+  if (iff.data_ended) {
+    iff.past_end = true;
+    return 0;
+  }
   const int16_t b = read_byte();
   if (b < 0) iff.data_ended = true;
   return uint8_t(b & 0xFF);
@@ -163,9 +167,18 @@ int lines_per_row() { return iff.pbm ? 1 : iff.planes; }
 int16_t read_plain_rows() {
   int16_t remembered = 0;
   for (int16_t row = 0; row < iff.height; ++row) {
+    // A file that ends early is shown as far as it goes: the row it ends
+    // in (the rest of it black), and no rows after it.
+    if (iff.data_ended) {
+      note_data_ended(row);
+      break;
+    }
     for (int p = 0; p < lines_per_row(); ++p) {
       for (uint16_t i = 0; i < iff.line_bytes; ++i) {
-        if (iff.data_ended && i >= iff.kept_bytes) break;  // nothing more to pass over
+        if (iff.data_ended && i >= iff.kept_bytes) {
+          iff.past_end = true;
+          break;  // nothing more to pass over
+        }
         const uint8_t b = next_byte();
         if (uint8_t* at = row_byte(p, i)) *at = b;
       }
@@ -173,6 +186,10 @@ int16_t read_plain_rows() {
     const int16_t key = draw_iff_row(row);
     if (key == 27) return 27;
     if (key) remembered = key;
+    if (iff.past_end) {
+      note_data_ended(row);
+      break;
+    }
   }
   return remembered;
 }
@@ -201,10 +218,12 @@ bool store(RunPosition& r, uint8_t b) {
   return ++r.row < iff.height;
 }
 
-// Once the data has ended every further byte is 0: the rows left are
-// completed with zeros without reading byte by byte.
-void finish_with_zeros(RunPosition& r) {
-  while (r.row < iff.height) {
+// Once the data has ended every further byte is 0: the rows left (or,
+// with `one_row`, the row begun) are completed with zeros without reading
+// byte by byte.
+void finish_with_zeros(RunPosition& r, bool one_row = false) {
+  if (one_row && r.plane == 0 && r.at == 0) return;  // no row begun
+  for (bool first = true; r.row < iff.height && (first || !one_row); first = false) {
     for (int p = r.plane; p < lines_per_row(); ++p) {
       const uint16_t from = p == r.plane ? r.at : 0;
       if (uint8_t* at = row_byte(p, from)) std::memset(at, 0, iff.kept_bytes - from);
@@ -225,7 +244,9 @@ int16_t read_compressed_rows() {
   }
   while (r.row < iff.height) {
     if (iff.data_ended) {
-      finish_with_zeros(r);
+      // Shown as far as it goes: the row the data ends in, no rows after it.
+      note_data_ended(r.row);
+      finish_with_zeros(r, true);
       break;
     }
     const int8_t c = int8_t(next_byte());
@@ -246,6 +267,7 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   iff.video_segment = video_segment;
   iff.to_memory = to_memory;
   iff.data_ended = false;
+  iff.past_end = false;
   refill_read_buffer();
   const uint32_t pixels = iff.width;
   if (iff.pbm) {

@@ -103,6 +103,7 @@ struct Expander {
   uint16_t kept;        // bytes per row kept in the row buffer
   uint16_t fill;        // bytes of the row built so far
   bool row_handed;      // a row of this image has been handed on
+  uint16_t rows_handed;
   RowWalk walk;
   int16_t x;
   LzwRowFn row_fn;
@@ -163,6 +164,7 @@ void init_table(Expander& e, int code_size) {
 
 int16_t hand_on_row(Expander& e) {
   e.row_handed = true;
+  ++e.rows_handed;
   const RowWalk& w = e.walk;
   int16_t result = 0;
   if (w.current >= 0 && w.current <= 0x7FFF) result = e.row_fn(e.context, e.x, int16_t(w.current), e.kept);
@@ -281,7 +283,10 @@ int16_t run_codes(Expander& e, int code_size) {
 
 }  // namespace
 
+LzwEnd lzw_end;
+
 int16_t lzw_expand(const LzwImage& image, LzwRowFn row_fn, void* context) {
+  lzw_end = LzwEnd{};
   if (!work_buffers.lzw || !state.scratch_buffer) return kNoMemory;
   const int code_size = image.tiff_mode ? 8 : image.code_size;
   if (code_size < 2 || code_size > 9) return kBadCode;
@@ -298,6 +303,7 @@ int16_t lzw_expand(const LzwImage& image, LzwRowFn row_fn, void* context) {
   init_table(e, code_size);
   start_heads(e.clear_code);
   const int16_t result = run_codes(e, code_size);
+  lzw_end = LzwEnd{result == 0 && e.data_ended && !e.walk.done, e.rows_handed};
   if (result == 0) skip_rest_of_blocks(e);
   return result;
 }

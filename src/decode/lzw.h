@@ -37,6 +37,14 @@ using LzwRowFn = int16_t (*)(void* context, int16_t x, int16_t y, uint16_t count
 // passed over, so the reader is left after the image's terminator.
 int16_t lzw_expand(const LzwImage& image, LzwRowFn row_fn, void* context);
 
+// How the last lzw_expand ended: `ended` when its data ran out before the
+// image's last row, with `rows` the rows it had handed on whole.
+struct LzwEnd {
+  bool ended;
+  uint16_t rows;
+};
+extern LzwEnd lzw_end;
+
 // The expander on the picture being shown: rows go to the display through
 // put_row (translated through remap_table) and the keyboard is polled after
 // each. Width, position and TIFF mode as the arguments say; the height, the

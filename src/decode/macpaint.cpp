@@ -79,6 +79,15 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   begin_display(to_memory);
   // Runs continue across rows.
   while (!mac.stopped && mac.row < kHeight) {
+    // A file that ends early is shown as far as it goes: the row it ends
+    // in, the rest of it paper, and no rows after it.
+    if (reader.read_count <= 0) {
+      note_data_ended(mac.row);
+      if (mac.row_bytes > 0)
+        while (mac.row_bytes > 0 && store(0)) {
+        }
+      break;
+    }
     const int8_t c = int8_t(next_byte());
     if (c < 0) {
       const uint8_t b = next_byte();

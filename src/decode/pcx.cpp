@@ -46,6 +46,7 @@ struct PcxState {
   uint8_t version;
   uint16_t run;  // repeats of `value` still to come
   uint8_t value;
+  uint8_t short_row;  // the data ended before the row being read did
 };
 PcxState pcx;
 
@@ -129,6 +130,10 @@ int16_t decode_header() {
   const int32_t height = int32_t(le16(h.y_max)) - le16(h.y_min) + 1;
   if (width <= 0 || height <= 0) return kFileError;
   if (width > 0x7FFF || height > 0x7FFF) return kSizeConflict;  // sizes are signed words
+  // A row is read as one run-length stream counted in 16-bit words: a line
+  // length of 0, or one whose row of planes passes 32767 bytes, belongs to
+  // no picture this reader can hold: the header is damaged.
+  if (le16(h.line_bytes) == 0 || uint32_t(h.planes) * le16(h.line_bytes) > 0x7FFF) return kFileError;
   pcx.version = h.version;
   fill_row_source(h, uint16_t(width), uint16_t(height));
   state.image_width = int16_t(width);
@@ -275,7 +280,10 @@ void decode_bytes(uint8_t* out, uint32_t stride, uint32_t count, uint32_t keep) 
       if (i == count) break;
       if (pcx.run) continue;
     }
-    if (data_ended()) return;
+    if (data_ended()) {
+      pcx.short_row = 1;
+      return;
+    }
     uint8_t b = uint8_t(read_byte());
     if (b >= 0xC0) {
       pcx.value = uint8_t(read_byte());
@@ -300,7 +308,10 @@ void read_packed_planes(RowSource& s) {
   for (int k = 0; k < s.planes; ++k) {
     uint32_t x = 0;
     for (uint32_t i = 0; i < s.line_bytes; ++i) {
-      if (data_ended()) return;
+      if (data_ended()) {
+        pcx.short_row = 1;
+        return;
+      }
       const uint8_t b = next_byte();
       for (int shift = 8 - bits; shift >= 0; shift -= bits, ++x)
         if (x < width) s.row[x] = uint8_t(s.row[x] | ((b >> shift) & mask) << (k * bits));
@@ -335,7 +346,8 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
     // from a file of a few bytes).
     if (state.margin_y + r >= state.virtual_rows) break;
     const int16_t n = read_row(&s);
-    if (n <= 0) return key ? key : n;
+    if (n < 0) return kFileError;
+    if (n == 0) return key;  // the data has ended
     draw_source_row(video_segment, r, to_memory, n);
     const int16_t k = poll_key(kPollCheck);
     if (k == kEscape) return kEscape;
@@ -351,11 +363,19 @@ bool pcx_data_ended() { return data_ended(); }
 int16_t read_pcx_row(RowSource* s) {
   if (s->restart) {
     pcx.run = 0;
+    pcx.short_row = 0;
     s->rows_left = s->height;
     s->restart = 0;
     refill_read_buffer();
   }
   if (s->rows_left == 0) return 0;
+  // A file that ends early is shown as far as it goes: the row the data
+  // ends in (the rest of it black), and no rows after it.
+  const int32_t rows_read = int32_t(s->height) - s->rows_left;
+  if (pcx.short_row || data_ended()) {
+    note_data_ended(rows_read);
+    return 0;
+  }
   pcx.run = 0;  // runs never carry from one row to the next
   if (s->pixel_bits <= 8 && s->sample_bits < 8) {
     read_packed_planes(*s);
@@ -366,6 +386,7 @@ int16_t read_pcx_row(RowSource* s) {
   } else {
     read_byte_planes(*s);
   }
+  if (pcx.short_row) note_data_ended(rows_read);
   return int16_t(s->row_bytes);
 }
 

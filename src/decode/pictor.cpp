@@ -263,13 +263,20 @@ int16_t draw_raw(uint16_t video_segment, int16_t to_memory) {
   const uint16_t bytes = std::min<uint16_t>(pictor.width, kScratchSize);
   int16_t key = 0;
   for (uint32_t r = 0; r < pictor.height; ++r) {
-    // A short read draws what the buffer holds, as short pixel data does in
-    // every decoder; the raw widths all fit the row buffer.
-    file_read(state.scratch_buffer, bytes, file);
+    // A file that ends early is shown as far as it goes: the row it ends
+    // in (the rest of it black), and no rows after it. The raw widths all
+    // fit the row buffer.
+    const int16_t got = file_read(state.scratch_buffer, bytes, file);
+    if (got < int16_t(bytes)) {
+      note_data_ended(int32_t(r));
+      if (got <= 0) break;
+      std::memset(state.scratch_buffer + got, 0, size_t(bytes - got));
+    }
     // A refused row is the end of the visible picture.
     if (put_row(video_segment, state.margin_x, int16_t(state.margin_y + r), to_memory, int16_t(bytes), 1) < 0)
       break;
     if (stopped(key)) return 27;
+    if (got < int16_t(bytes)) break;
   }
   return key;
 }
@@ -296,7 +303,8 @@ int16_t draw_packed(uint16_t video_segment, int16_t to_memory) {
   const uint32_t pixels = nibbles ? std::min<uint32_t>(pictor.width, 2 * keep) : keep;
   uint8_t* row = state.scratch_buffer;
   int16_t key = 0;
-  for (uint32_t r = pictor.height; r-- > 0 && blocks_remain();) {
+  uint32_t rows_read = 0;
+  for (uint32_t r = pictor.height; r-- > 0 && blocks_remain(); ++rows_read) {
     uint8_t* into = nibbles ? nibble_row : row;
     const uint32_t got = read_pictor_bytes(into, row_bytes, keep);
     if (got < keep) std::memset(into + got, 0, keep - got);
@@ -312,6 +320,8 @@ int16_t draw_packed(uint16_t video_segment, int16_t to_memory) {
     }
     if (got < row_bytes) break;  // the file ended inside this row
   }
+  // Shown as far as the data went.
+  if (key != 27 && rows_read < pictor.height) note_data_ended(int32_t(rows_read));
   release(nibble_row);
   return key;
 }
@@ -327,8 +337,10 @@ int16_t draw_planar(uint16_t video_segment, int16_t to_memory) {
   begin_plane_lines(target, video_segment, to_memory);
   int16_t key = 0;
   bool more = true;
-  for (int p = 0; p < std::min(pictor.planes, 4) && more; ++p) {
-    for (uint32_t r = pictor.height; r-- > 0;) {
+  const int planes = std::min(pictor.planes, 4);
+  uint32_t lines = 0;  // plane lines read whole
+  for (int p = 0; p < planes && more; ++p) {
+    for (uint32_t r = pictor.height; r-- > 0; ++lines) {
       if (!blocks_remain()) {
         more = false;
         break;
@@ -346,6 +358,9 @@ int16_t draw_planar(uint16_t video_segment, int16_t to_memory) {
       }
     }
   }
+  // Shown as far as the data went; the rows count is the lines read over
+  // the planes a row needs.
+  if (!more) note_data_ended(int32_t(lines / uint32_t(std::max(planes, 1))));
   end_plane_lines(target);
   return key;
 }

@@ -164,14 +164,8 @@ uint16_t scan_colours(uint8_t* table) {
   uint16_t distinct = 0;
   const uint16_t pixels = picture_row_pixels(kRgb15);
   for (int16_t r = 0; r < state.image_height; ++r) {
-    if (row_source_ended(row_source)) {
-      // The rows left are all zeros, that is black: counted once, not read.
-      if (!table[0]) {
-        table[0] = 1;
-        ++distinct;
-      }
-      break;
-    }
+    // The rows after the end of the data are not drawn: nothing to count.
+    if (row_source_ended(row_source)) break;
     const int16_t n = read_row(row_source);
     if (n <= 0) continue;
     const uint8_t* row = row_source->row;

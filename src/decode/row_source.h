@@ -19,8 +19,8 @@ constexpr uint16_t kConvertTo15 = 3;
 int16_t read_row(RowSource* source);
 
 // True once a PCX or packed Targa source has taken the last byte of its
-// file with no run still going: every row it delivers from then on is all
-// zeros, so a reader that only looks at the rows may stop.
+// file with no run still going: no row after it is drawn, so a reader that
+// only looks at the rows (the colour count) may stop there.
 bool row_source_ended(const RowSource* source);
 
 // One display row back from the screen (source type 13): from line `top`,

@@ -49,6 +49,7 @@ struct TargaState {
   uint16_t packet_left;  // pixels of the current packet still to store
   uint8_t packet_run;    // the packet repeats `pixel`
   uint8_t pixel[4];
+  uint8_t ended;         // the data ended: no rows follow
   TargaHeader header;    // as read, for the expanded copy's header
 };
 TargaState tga;
@@ -167,8 +168,22 @@ int next_raw_byte() {
   return *reader.read_pos++;
 }
 
-// Packed files: through the buffered reader, which gives zero bytes past the end.
-uint8_t next_packed_byte() { return uint8_t(read_byte()); }
+// Packed files: through the buffered reader, which gives zero bytes past the
+// end; asking past the end marks the data as ended.
+uint8_t next_packed_byte() {
+  if (reader.read_count <= 0) tga.ended = 1;
+  return uint8_t(read_byte());
+}
+
+// The rows read whole so far (the row being read not counted).
+int32_t rows_read(const RowSource& s) { return int32_t(s.height) - s.rows_left; }
+
+// The bytes of a row that the row buffer holds: a row wider than the buffer
+// is cut to it, and its count always fits the 16-bit result.
+int16_t delivered_bytes(const RowSource& s) {
+  const uint32_t capacity = kScratchSize / std::max<uint32_t>(s.pixel_bytes, 1) * std::max<uint32_t>(s.pixel_bytes, 1);
+  return int16_t(std::min<uint32_t>(s.row_bytes, capacity));
+}
 
 // Where pixel i of the row (in file order) goes.
 struct RowCursor {
@@ -186,18 +201,27 @@ RowCursor start_row(const RowSource& s) {
   return RowCursor{s.left_to_right < 0 ? int32_t(s.first_pixel) : 0, s.left_to_right < 0 ? -1 : 1, capacity};
 }
 
+// A file that ends within a row gives that row as far as it goes, the rest
+// black; one that ends between rows gives no more rows.
 int16_t read_raw_row(RowSource& s) {
   RowCursor cursor = start_row(s);
   uint8_t pixel[4] = {};
   for (uint32_t i = 0; i < s.width; ++i) {
     for (int b = 0; b < tga.file_bytes; ++b) {
       const int v = next_raw_byte();
-      if (v < 0) return -1;
+      if (v < 0) {
+        tga.ended = 1;
+        note_data_ended(rows_read(s));
+        if (i == 0 && b == 0) return 0;
+        std::memset(pixel, 0, sizeof pixel);
+        for (; i < s.width; ++i) cursor.store(s, pixel);
+        return delivered_bytes(s);
+      }
       pixel[b] = uint8_t(v);
     }
     cursor.store(s, pixel);
   }
-  return int16_t(s.row_bytes);
+  return delivered_bytes(s);
 }
 
 // A packet header: a count of (c & 7Fh) + 1; bit 7 set: one pixel repeated,
@@ -211,6 +235,11 @@ void start_packet() {
 }
 
 int16_t read_packed_row(RowSource& s) {
+  if (tga.packet_left == 0 && reader.read_count <= 0) tga.ended = 1;
+  if (tga.ended) {
+    note_data_ended(rows_read(s));
+    return 0;
+  }
   RowCursor cursor = start_row(s);
   for (uint32_t i = 0; i < s.width; ++i) {
     if (tga.packet_left == 0) start_packet();
@@ -219,7 +248,9 @@ int16_t read_packed_row(RowSource& s) {
     --tga.packet_left;
     cursor.store(s, tga.pixel);
   }
-  return int16_t(s.row_bytes);
+  // Pixels past the end of the data came out black; the row is shown so.
+  if (tga.ended) note_data_ended(rows_read(s));
+  return delivered_bytes(s);
 }
 
 // ---- Pixel phase --------------------------------------------------------------------------
@@ -232,11 +263,9 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
     // Top-first rows past the display's last line cannot be drawn: the rest
     // of the picture is not read.
     if (s.row_step > 0 && state.margin_y + y >= state.virtual_rows) break;
-    // The rest of a damaged header's claimed rows would be zeros read past
-    // the end of the data.
-    if (row_source_ended(&s)) break;
     const int16_t n = read_row(&s);
-    if (n <= 0) return key ? key : n;
+    if (n < 0) return kFileError;
+    if (n == 0) return key;  // the data has ended
     draw_source_row(video_segment, int16_t(y), to_memory, n);
     const int16_t k = poll_key(kPollCheck);
     if (k == kEscape) return kEscape;
@@ -306,9 +335,11 @@ int16_t expand_targa() {
   s.convert = kConvertTo15;
   s.top = 0;
   const uint16_t row_bytes = uint16_t(2 * s.width);
+  bool source_ended = false;
   while (written && s.rows_left) {
-    if (read_row(&s) < 0) {
+    if (read_row(&s) <= 0) {
       written = false;
+      source_ended = true;
       break;
     }
     for (uint16_t i = 1; i < row_bytes; i += 2) s.row[i] &= 0x7F;
@@ -318,7 +349,9 @@ int16_t expand_targa() {
   close_file(out);
   if (!written) {
     delete_file(path);
-    expansion_failed("File error, disk probably full");
+    // A copy of a file that ends early would have fewer rows than its header says.
+    if (source_ended) result_message(kFileError, state.filespec, text, sizeof text);
+    expansion_failed(source_ended ? text : "File error, disk probably full");
     return 0;
   }
   // The two lines stay until the viewer's next key.
@@ -337,6 +370,7 @@ bool targa_data_ended() {
 int16_t read_targa_row(RowSource* s) {
   if (s->restart) {
     tga.packet_left = 0;
+    tga.ended = 0;
     s->restart = 0;
     const uint16_t size = reader.read_buffer_size;
     tga.block_size = s->line_bytes && s->line_bytes <= size ? uint16_t(size - size % s->line_bytes) : size;
@@ -345,7 +379,7 @@ int16_t read_targa_row(RowSource* s) {
     reader.read_count = 0;
     if (s->packing) refill_read_buffer();
   }
-  if (s->rows_left == 0) return 0;
+  if (s->rows_left == 0 || tga.ended) return 0;
   return s->packing ? read_packed_row(*s) : read_raw_row(*s);
 }
 

@@ -512,7 +512,15 @@ int16_t read_tiff_strip_row(RowSource* source) {
     got = strip_bytes(row, kept);
     if (got == kept) strip_bytes(nullptr, s.line_bytes - kept);
   }
-  if (got == 0) return -1;
+  // A strip that ends early is shown as far as it goes: its last row with
+  // the rest black, and no rows after it.
+  const uint32_t wanted = s.packing == kPackBits ? s.line_bytes : kept;
+  if (got < wanted) {
+    note_data_ended(int32_t(s.height) - s.rows_left);
+    s.rows_left = 1;  // read_row counts this row: none follow
+    if (got == 0) return 0;
+    if (got < kept) std::memset(row + got, 0, kept - got);
+  }
   undo_differencing(row, kept);
   spread_pixels(row, kept, s.pixels_per_byte);
   return int16_t(std::min<uint32_t>(s.row_bytes, kScratchSize));
@@ -573,12 +581,19 @@ int16_t draw_lzw_strips() {
   const uint16_t stream_row = s.line_bytes;
   for (uint32_t n = 0; n < s.strip_count && n < tiff.strip_entries; ++n) {
     const uint32_t first = n * s.rows_per_strip;
-    if (!seek_to(s.strip_offsets[n])) break;
-    if (refill_read_buffer() == 0) break;
+    if (!seek_to(s.strip_offsets[n]) || refill_read_buffer() == 0) {
+      note_data_ended(int32_t(first));
+      break;
+    }
     const uint16_t rows = uint16_t(std::min<uint32_t>(s.rows_per_strip, s.height - first));
     const LzwImage image{stream_row, rows, 0, int16_t(state.margin_y + first), 8, false, true};
-    // A stop key or a bad code ends the picture.
+    // A stop key or a bad code ends the picture, and so does data that
+    // ends before the strip's rows do.
     if (lzw_expand(image, lzw_row, nullptr) != 0) break;
+    if (lzw_end.ended) {
+      note_data_ended(int32_t(first + lzw_end.rows));
+      break;
+    }
   }
   return 0;
 }

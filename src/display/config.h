@@ -51,6 +51,11 @@ inline constexpr const char* kChipsetKeys[kChipsetCount] = {
 // The block in the program's data; the program may change it in memory at
 // start-up (VESA probing) but never on disk.
 extern ConfigBlock config_block;
+// Whether the block is still the one delivered (no configurator has changed it).
+bool config_block_as_delivered();
+// Replaces the block in memory with an EGA owner's configuration (for an
+// emulated board that is an EGA and a block that was never configured).
+void use_ega_configuration();
 // The three tables as one array of 30 entries.
 inline ModeEntry* all_modes() { return config_block.modes_256; }
 

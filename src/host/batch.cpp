@@ -3,7 +3,11 @@
 // no name line on the picture (/Z), and drive C: on an empty staging folder
 // that /D makes the output folder. What the run wrote there is then moved
 // beside the file (or into --out), named after the file, never over an
-// existing file unless --force was given.
+// existing file unless --force was given, and never over a file of the run.
+// The run tells in its --batch-report file what became of the picture (its
+// size, what the screen showed of it, the rows read when the file ended
+// early) and of its writes, so that the progress line can say a picture was
+// cut short or cut to the screen, or that the disk was full.
 #include "host/batch.h"
 
 #include <fcntl.h>
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +24,7 @@
 #include <map>
 
 #include "encode/writers.h"
+#include "host/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +62,49 @@ struct Job {
   std::string file;
   fs::path stage;
   pid_t pid = -1;
-  int err_fd = -1;  // the run's standard error, kept for its message
+  int err_fd = -1;     // the run's standard error, kept for its message
+  std::string report;  // the run's --batch-report file
 };
+
+// What a run's --batch-report says (absent lines leave their defaults).
+struct RunReport {
+  bool picture = false;  // a picture was shown
+  long width = 0, height = 0, shown_width = 0, shown_height = 0;
+  long rows_read = -1;    // rows read whole when the file ended early, else -1
+  int write_failure = 0;  // errno of a write that failed
+  std::string message;    // the program's last message, with host paths
+};
+
+RunReport read_report(const std::string& file) {
+  RunReport r;
+  std::string text;
+  if (file.empty() || !read_host_file(file, text)) return r;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t space = line.find(' ');
+    const std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
+    if (key == "picture") {
+      r.picture = std::sscanf(value.c_str(), "%ld %ld %ld %ld %ld", &r.width, &r.height, &r.shown_width,
+                              &r.shown_height, &r.rows_read) == 5;
+    } else if (key == "write-failure") {
+      r.write_failure = std::atoi(value.c_str());
+    } else if (key == "message") {
+      r.message = value;
+    }
+  }
+  return r;
+}
+
+// A write that failed, in the words a person looks for.
+std::string write_failure_text(int e) {
+  if (e == ENOSPC) return "disk full";
+  if (e == EFBIG) return "the file-size limit was reached";
+  return std::strerror(e);
+}
 
 // The first line the run wrote on standard error, for the progress line.
 std::string first_error_line(int fd) {
@@ -79,9 +126,17 @@ bool start(Job& job, const BatchOptions& o, const std::string& self) {
   char err_name[] = "/tmp/dornel-batch-err-XXXXXX";
   job.err_fd = mkstemp(err_name);
   if (job.err_fd >= 0) unlink(err_name);
-  const std::vector<std::string> args = {
-      self, "--host=headless", "--state=none", "--clock=virtual", "--mount=C:" + job.stage.string(),
-      "--keys=" + batch_keys(o.format), "/A", "/Z", "/D", file.string()};
+  char report_name[] = "/tmp/dornel-batch-report-XXXXXX";
+  const int report_fd = mkstemp(report_name);
+  if (report_fd >= 0) {
+    close(report_fd);
+    job.report = report_name;
+  }
+  std::vector<std::string> args = {self, "--host=headless", "--state=none", "--clock=virtual",
+                                   "--mount=C:" + job.stage.string(), "--keys=" + batch_keys(o.format)};
+  if (!job.report.empty()) args.push_back("--batch-report=" + job.report);
+  for (const char* a : {"/A", "/Z", "/D"}) args.push_back(a);
+  args.push_back(file.string());
   job.pid = fork();
   if (job.pid < 0) return false;
   if (job.pid == 0) {
@@ -109,9 +164,19 @@ fs::path output_name(const fs::path& file, const fs::path& written, const fs::pa
   return out_dir / (file.stem().string() + ext);
 }
 
+// Whether `path` is one of the files this run converts.
+bool is_input(const fs::path& path, const std::vector<std::string>& inputs) {
+  std::error_code ec;
+  for (const std::string& f : inputs)
+    if (fs::equivalent(path, f, ec)) return true;
+  return false;
+}
+
 // Moves what the run wrote out of the staging folder. Returns the outputs
-// ("" and a reason in `why` when nothing could be placed).
-std::string place_outputs(const Job& job, const BatchOptions& o, std::string& why) {
+// ("" and a reason in `why` when nothing could be placed). A file of the
+// run is never replaced, --force or not.
+std::string place_outputs(const Job& job, const BatchOptions& o, const std::vector<std::string>& inputs,
+                          std::string& why) {
   const fs::path file = fs::absolute(job.file);
   const fs::path out = o.out_dir.empty() ? file.parent_path() : fs::path(o.out_dir);
   std::string placed;
@@ -119,6 +184,10 @@ std::string place_outputs(const Job& job, const BatchOptions& o, std::string& wh
   for (const auto& entry : fs::directory_iterator(job.stage, ec)) {
     if (!entry.is_regular_file() || entry.file_size() == 0) continue;
     const fs::path target = output_name(file, entry.path(), out);
+    if (is_input(target, inputs)) {
+      why = "not written over " + target.string() + ", a file this run converts";
+      continue;
+    }
     if (!o.force) {
       // link() never replaces: the target is created only if it is not there.
       if (link(entry.path().c_str(), target.c_str()) != 0) {
@@ -126,7 +195,7 @@ std::string place_outputs(const Job& job, const BatchOptions& o, std::string& wh
         continue;
       }
     } else if (std::rename(entry.path().c_str(), target.c_str()) != 0) {
-      why = target.string() + ": " + std::strerror(errno);
+      why = target.string() + ": " + (errno == ENOSPC ? std::string("disk full") : std::strerror(errno));
       continue;
     }
     placed += (placed.empty() ? "" : ", ") + target.string();
@@ -136,31 +205,61 @@ std::string place_outputs(const Job& job, const BatchOptions& o, std::string& wh
   return placed;
 }
 
-// One progress line; true when the file was written.
-bool report(const Job& job, int status, const BatchOptions& o) {
+// One progress line; true when the file was written whole.
+bool report(const Job& job, int status, const BatchOptions& o, const std::vector<std::string>& inputs) {
   std::string why;
   std::string placed;
+  const RunReport r = read_report(job.report);
+  if (!job.report.empty()) unlink(job.report.c_str());
   const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (ran) {
-    placed = place_outputs(job, o, why);
+    placed = place_outputs(job, o, inputs, why);
+    if (placed.empty() && r.write_failure) why = write_failure_text(r.write_failure);
   } else {
     std::error_code ec;
     fs::remove_all(job.stage, ec);
-    why = job.err_fd >= 0 ? first_error_line(job.err_fd) : "";
+    if (r.write_failure) why = write_failure_text(r.write_failure);
+    else if (!r.message.empty()) why = r.message;
+    else why = job.err_fd >= 0 ? first_error_line(job.err_fd) : "";
     if (why.empty())
       why = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "killed by a signal";
   }
   if (job.err_fd >= 0) close(job.err_fd);
-  const bool ok = !placed.empty() && why.empty();
+  // What the output lacks: the rows after the file ended, the part of the
+  // picture beyond the largest mode.
+  std::string lacks;
+  if (!placed.empty() && r.picture) {
+    if (r.rows_read >= 0)
+      lacks = "the file ends early: only the first " + std::to_string(r.rows_read) + " of " +
+              std::to_string(r.height) + " rows";
+    if (r.shown_width < r.width || r.shown_height < r.height)
+      lacks += std::string(lacks.empty() ? "" : "; ") + "larger than the largest mode: cut to " +
+               std::to_string(r.shown_width) + "x" + std::to_string(r.shown_height) + " of " +
+               std::to_string(r.width) + "x" + std::to_string(r.height);
+  }
+  const bool ok = !placed.empty() && why.empty() && lacks.empty();
   std::string line = job.file + ": ";
-  if (ok) {
+  if (!placed.empty() && why.empty()) {
     line += "written " + placed;
+    if (!lacks.empty()) line += " (" + lacks + ")";
   } else {
     line += "failed: " + why;
-    if (!placed.empty()) line += " (written " + placed + ")";
+    if (!placed.empty()) line += " (written " + placed + (lacks.empty() ? "" : "; " + lacks) + ")";
   }
   std::fprintf(stderr, "%s\n", line.c_str());
   return ok;
+}
+
+// Where a file's outputs go and the name they share: the folder, the file's
+// name without its extension, and the case of that extension.
+std::string output_key(const std::string& input, const BatchOptions& o) {
+  const fs::path file = fs::absolute(input);
+  const fs::path out = o.out_dir.empty() ? file.parent_path() : fs::path(o.out_dir);
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(out, ec);
+  const std::string own = file.extension().string();
+  const bool lower = !own.empty() && std::islower(uint8_t(own.back()));
+  return (ec ? out : dir).string() + "/" + file.stem().string() + (lower ? " lower" : " upper");
 }
 
 }  // namespace
@@ -190,22 +289,40 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
     std::fprintf(stderr, "--convert: no files given\n");
     return 1;
   }
+  std::error_code ec;
+  if (!o.out_dir.empty() && !fs::is_directory(o.out_dir, ec)) {
+    std::fprintf(stderr, "dornex: --out=%s: %s\n", o.out_dir.c_str(),
+                 fs::exists(o.out_dir, ec) ? "not a folder" : "no such folder");
+    return 2;
+  }
   bool all_ok = true;
+  // Two files whose outputs would share a name: the first on the command
+  // line is converted, the others are refused before they run.
+  std::map<std::string, std::string> owner;  // output_key -> the file converted under it
   std::map<pid_t, Job> running;
   size_t next = 0;
   while (next < files.size() || !running.empty()) {
     while (next < files.size() && int(running.size()) < o.jobs) {
       Job job;
       job.file = files[next++];
-      std::error_code ec;
       if (!fs::is_regular_file(job.file, ec)) {
         std::fprintf(stderr, "%s: failed: not a file\n", job.file.c_str());
         all_ok = false;
         continue;
       }
+      const auto [it, first] = owner.emplace(output_key(job.file, o), job.file);
+      if (!first) {
+        std::fprintf(stderr, "%s: failed: not converted: its output would have the name of %s's\n",
+                     job.file.c_str(), it->second.c_str());
+        all_ok = false;
+        continue;
+      }
       if (!start(job, o, self)) {
-        std::fprintf(stderr, "%s: failed: cannot start a run (%s)\n", job.file.c_str(), std::strerror(errno));
+        const fs::path dir = o.out_dir.empty() ? fs::absolute(job.file).parent_path() : fs::path(o.out_dir);
+        std::fprintf(stderr, "%s: failed: cannot write in %s (%s)\n", job.file.c_str(), dir.c_str(),
+                     errno == ENOSPC ? "disk full" : std::strerror(errno));
         if (!job.stage.empty()) fs::remove_all(job.stage, ec);
+        if (!job.report.empty()) unlink(job.report.c_str());
         all_ok = false;
         continue;
       }
@@ -216,7 +333,7 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
     if (pid < 0) break;
     auto it = running.find(pid);
     if (it == running.end()) continue;
-    if (!report(it->second, status, o)) all_ok = false;
+    if (!report(it->second, status, o, files)) all_ok = false;
     running.erase(it);
   }
   return all_ok ? 0 : 1;

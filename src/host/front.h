@@ -51,6 +51,10 @@ std::unique_ptr<FrontEnd> make_sdl_front(const WindowOptions& options, std::stri
 // only in dornex-window itself, or when the hand-over failed (the window then
 // counts as one that cannot open, with the reason).
 void hand_window_run_over(char** argv);
+// In dornex-window, before anything else: takes the configuration block of
+// the dornex that handed the run over (so that one configuration governs
+// both programs). Without a hand-over the window program keeps its own.
+void take_handed_configuration();
 constexpr const char* kWindowProgram = "dornex-window";
 
 // Opens the window in this process: a new window front end, or null with

@@ -113,6 +113,10 @@ class OptionParser {
       o_.batch.out_dir = v;
       return true;
     }
+    if (name_ == "--batch-report") {
+      o_.batch_report = v;
+      return true;
+    }
     if (name_ == "--jobs") {
       if (!parse_number(v, 1, 64, n)) return fail("'" + v + "' is not a whole number from 1 to 64");
       o_.batch.jobs = static_cast<int>(n);
@@ -200,7 +204,7 @@ bool is_host_option(const std::string& name) {
   static constexpr std::string_view kNames[] = {
       "--host", "--keys", "--keys-file", "--shot",   "--text",  "--clock", "--adapter", "--chip",
       "--vram", "--vesa", "--8514",      "--no-mouse", "--dos-free", "--mount", "--state", "--scale",
-      "--aspect", "--help", "--convert", "--out", "--force", "--jobs",
+      "--aspect", "--help", "--convert", "--out", "--force", "--jobs", "--batch-report",
   };
   for (std::string_view n : kNames)
     if (name == n) return true;
@@ -293,6 +297,8 @@ std::string host_help_text() {
       "                            each file)\n"
       "  --force                   batch conversion may replace existing files\n"
       "  --jobs=N                  batch conversion runs N files at a time\n"
+      "  --batch-report=FILE       (used by --convert for the runs it starts) what\n"
+      "                            became of the picture and the written file\n"
       "  --help                    this text\n"
       "\n"
       "Exit status: DORNEL's own exit code; 2 for a bad host option; 3 when a headless\n"

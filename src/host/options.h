@@ -37,6 +37,7 @@ struct HostOptions {
   bool four_three = true;       // --aspect=on: the window shows every mode at 4:3
   bool help = false;
   BatchOptions batch;  // --convert, --out, --force, --jobs
+  std::string batch_report;  // --batch-report: where a run of --convert tells what became of its file
   std::vector<std::string> dos_args;
 };
 

@@ -3,8 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/entry.h"
+#include "display/config.h"
 #include "host/args.h"
 #include "host/batch.h"
 #include "host/front.h"
@@ -113,6 +115,8 @@ struct HostRun {
   bool finishing = false;
   bool script_given = false;
   std::string message;        // the program's last result message, while it stands
+  std::string last_message;   // the last one, kept for --batch-report
+  std::string picture;        // the last picture note (ProgramNote::picture)
   bool usage_shown = false;   // the program ended on its usage screen
 };
 
@@ -175,10 +179,46 @@ void print_text_screen() {
   std::fputs(out.c_str(), stdout);
 }
 
+// The DOS paths in a message of the program (such as D:\DAMAGED.GIF) as the
+// host paths they stand for.
+std::string with_host_paths(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const bool drive = i + 1 < text.size() && std::isalpha(uint8_t(text[i])) && text[i + 1] == ':' &&
+                       (i == 0 || text[i - 1] == ' ');
+    if (!drive) {
+      out += text[i++];
+      continue;
+    }
+    size_t end = text.find(' ', i);
+    if (end == std::string::npos) end = text.size();
+    const std::string dos = text.substr(i, end - i);
+    const std::string host = mach::dos_host_path(dos);
+    out += host.empty() ? dos : host;
+    i = end;
+  }
+  return out;
+}
+
+// --batch-report: one line each for what the batch conversion that started
+// this run reports: the picture's size and what of it was shown and read,
+// the error of a write that failed, the program's last message.
+void write_batch_report() {
+  const std::string& file = g_run->opts.batch_report;
+  if (file.empty()) return;
+  std::string text;
+  if (!g_run->picture.empty()) text += "picture " + g_run->picture + "\n";
+  if (const int e = mach::dos_write_failure()) text += "write-failure " + std::to_string(e) + "\n";
+  if (!g_run->last_message.empty()) text += "message " + with_host_paths(g_run->last_message) + "\n";
+  if (!write_host_file(file, text)) note("cannot write " + file + ": " + std::strerror(errno));
+}
+
 [[noreturn]] void finish(int code) {
   if (g_run->finishing) std::exit(code & 0xFF);  // a second end from inside the first
   g_run->finishing = true;
   if (g_run->forced_exit >= 0) code = g_run->forced_exit;
+  write_batch_report();
   write_end_captures();
   save_screen();
   if (g_run->front) g_run->front->close();
@@ -244,10 +284,15 @@ std::string picture_name(const char* dos_spec) {
 }
 
 void on_program_note(mach::ProgramNote kind, const char* text) {
-  if (kind == mach::ProgramNote::usage) g_run->usage_shown = true;
-  else if (kind == mach::ProgramNote::picture) {
+  if (kind == mach::ProgramNote::usage) {
+    g_run->usage_shown = true;
+  } else if (kind == mach::ProgramNote::picture_file) {
     if (text && g_run->front) g_run->front->picture_shown(picture_name(text));
-  } else if (text) g_run->message = text;
+  } else if (kind == mach::ProgramNote::picture) {
+    if (text) g_run->picture = text;
+  } else if (text) {
+    g_run->message = g_run->last_message = text;
+  }
 }
 
 // The events of every --keys and --keys-file, in order. False after a message.
@@ -379,6 +424,10 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
   std::string error;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::setvbuf(stderr, nullptr, _IOLBF, 0);
+  // Past a file-size limit a write then fails as on a full disk, and the
+  // writer that made it reports it and removes its partial file, instead of
+  // the whole run ending on SIGXFSZ.
+  signal(SIGXFSZ, SIG_IGN);
   switch (parse_host_options(args, o, error)) {
     case ParseStatus::error:
       note(error);
@@ -418,6 +467,9 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
   if (!run.front) return 2;
   o.machine.virtual_clock = resolve_virtual_clock(o.clock, kind);
 
+  // An emulated EGA with the tables delivered for a Super VGA would refuse
+  // every picture: it gets the configuration its owner would give it.
+  if (o.machine.adapter == mach::Adapter::ega && config_block_as_delivered()) use_ega_configuration();
   mach::machine_init(o.machine);
   if (!mount_drives(o)) return 2;
   run.state_file = o.state_given ? o.state_file : default_state_file();

@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "display/config.h"
 #include "host/front.h"
 
 namespace host {
@@ -19,6 +22,27 @@ SdlFrontOpen* g_sdl_front_open = nullptr;
 namespace {
 
 std::string g_window_error = "this dornex was built without SDL";
+
+// The configuration block travels to dornex-window in the environment, as
+// hexadecimal text: the block dorncfg wrote into the dornex that was run.
+constexpr const char* kHandedBlock = "DORNEL_HANDED_CONFIGURATION";
+
+std::string block_as_text() {
+  static const char kDigits[] = "0123456789abcdef";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&config_block);
+  std::string text;
+  for (size_t i = 0; i < sizeof config_block; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
 // The folder of the running executable, with a trailing '/'.
 std::string exe_dir() {
@@ -41,7 +65,9 @@ void hand_window_run_over(char** argv) {
       if (tried.empty()) tried = path;
       continue;
     }
+    ::setenv(kHandedBlock, block_as_text().c_str(), 1);
     ::execv(path.c_str(), argv);
+    ::unsetenv(kHandedBlock);
     g_window_error = "cannot run " + path + ": " + std::strerror(errno);
     return;
   }
@@ -49,6 +75,24 @@ void hand_window_run_over(char** argv) {
 #else
   (void)argv;
 #endif
+}
+
+void take_handed_configuration() {
+  const char* text = std::getenv(kHandedBlock);
+  if (!text) return;
+  const std::string hex = text;
+  ::unsetenv(kHandedBlock);  // not passed on to anything this run starts
+  ConfigBlock block;
+  auto* bytes = reinterpret_cast<uint8_t*>(&block);
+  if (hex.size() != 2 * sizeof block) return;
+  for (size_t i = 0; i < sizeof block; ++i) {
+    const int hi = digit_value(hex[2 * i]), lo = digit_value(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return;
+    bytes[i] = uint8_t(hi << 4 | lo);
+  }
+  // Only a whole block, marker and all, replaces the window program's own.
+  if (std::memcmp(block.marker, config_block.marker, sizeof block.marker) != 0) return;
+  config_block = block;
 }
 
 std::unique_ptr<FrontEnd> make_sdl_front(const WindowOptions& options, std::string& error) {

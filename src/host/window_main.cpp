@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
   host::g_sdl_front_open = host::open_sdl_window;
+  host::take_handed_configuration();
   return host::host_main(argc, argv);
 }

@@ -46,6 +46,9 @@ int dos_create(const std::string& name, uint8_t attr);
 int dos_close(int handle);
 int32_t dos_read(int handle, void* buf, uint16_t n);         // bytes or -error
 int32_t dos_write(int handle, const void* buf, uint16_t n);  // bytes or -error
+// The host's errno of the last write that came back short (ENOSPC for a
+// full disk, EFBIG past the file-size limit), 0 while none has.
+int dos_write_failure();
 int32_t dos_seek(int handle, int32_t offset, int whence);    // new position or -error
 int dos_delete(const std::string& name);
 int dos_rename(const std::string& from, const std::string& to);

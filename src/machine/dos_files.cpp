@@ -229,6 +229,10 @@ int32_t dos_read(int handle, void* buf, uint16_t n) {
   return done;
 }
 
+namespace {
+int g_write_failure = 0;  // errno of the last short write, 0 while none failed
+}  // namespace
+
 // A write of 0 bytes sets the file's length to the current position. On a full
 // disk the count written so far comes back, as DOS reports a short write.
 int32_t dos_write(int handle, const void* buf, uint16_t n) {
@@ -243,11 +247,16 @@ int32_t dos_write(int handle, const void* buf, uint16_t n) {
   while (done < n) {
     ssize_t put = ::write(f->fd, static_cast<const char*>(buf) + done, n - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    if (put <= 0) {
+      g_write_failure = put < 0 ? errno : ENOSPC;
+      break;
+    }
     done += int32_t(put);
   }
   return done;
 }
+
+int dos_write_failure() { return g_write_failure; }
 
 // Positions before the start of the file are refused.
 int32_t dos_seek(int handle, int32_t offset, int whence) {

@@ -45,9 +45,12 @@ struct MachineConfig {
 enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 
 // What the program tells the host besides its screen: the message it showed
-// when an operation failed, that its usage screen is up, or the file (a DOS
-// path as the program opened it) of the picture it begins to show.
-enum class ProgramNote { message, usage, picture };
+// when an operation failed, that its usage screen is up, the file of the
+// picture it begins to show (`picture_file`: a DOS path as the program
+// opened it), or what became of a picture it showed (`picture`: the text is
+// the picture's width and height, the width and height the screen shows of
+// it, and the rows read whole when its data ended early, else -1).
+enum class ProgramNote { message, usage, picture_file, picture };
 
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {

@@ -30,6 +30,9 @@ void note_message(const char* text);
 void note_usage_screen();
 // Tells the host which file's picture is being shown (a window names it).
 void note_picture(const char* spec);
+// A picture was shown: its size, the part of it the screen holds, and the
+// rows read whole when its data ended early (-1 when it did not).
+void note_picture_shown(int width, int height, int shown_width, int shown_height, int rows_read);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

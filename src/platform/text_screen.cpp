@@ -1,4 +1,5 @@
 // The text screen, graphics-mode text, one-line input and standard output.
+#include <cstdio>
 #include <cstring>
 
 #include "core/state.h"
@@ -128,7 +129,12 @@ void print_line(const char* text) {
 
 void note_message(const char* text) { mach::machine_program_note(mach::ProgramNote::message, text); }
 void note_usage_screen() { mach::machine_program_note(mach::ProgramNote::usage, nullptr); }
-void note_picture(const char* spec) { mach::machine_program_note(mach::ProgramNote::picture, spec); }
+void note_picture(const char* spec) { mach::machine_program_note(mach::ProgramNote::picture_file, spec); }
+void note_picture_shown(int width, int height, int shown_width, int shown_height, int rows_read) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d %d %d %d %d", width, height, shown_width, shown_height, rows_read);
+  mach::machine_program_note(mach::ProgramNote::picture, text);
+}
 
 char* join_parts(char* buffer, int size, const char* const* parts, int count) {
   int n = 0;

@@ -71,15 +71,18 @@ TEST_F(BifTest, BothLayouts) {
 TEST_F(BifTest, EvenRowsFirst) {
   Bytes file = bif_file(true);
   file.resize(1 + 640 * 3);  // three rows of the first field, then the file ends
+  data_end = DataEnd{};
   ASSERT_EQ(show_bif(file), 0);
   for (int x = 0; x < 320; ++x) {
     EXPECT_EQ(pixel(x, 0), grey(x, 0));
     EXPECT_EQ(pixel(x, 2), grey(x, 2));
     EXPECT_EQ(pixel(x, 4), grey(x, 4));
   }
-  // Short reads leave the buffer as it was: later rows repeat row 4's bytes
-  // (the row buffer keeps them; put_row translates them in place).
-  EXPECT_EQ(pixel(7, 1), grey(7, 4));
+  // The file ends there: no later row is drawn, and the end is noted.
+  EXPECT_EQ(pixel(7, 1), 0xEE);
+  EXPECT_EQ(pixel(7, 6), 0xEE);
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 3);
   mach::kbd_push(0x011B);
   ASSERT_EQ(show_bif(bif_file(true)), 27);
   EXPECT_EQ(pixel(0, 0), grey(0, 0));

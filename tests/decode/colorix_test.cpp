@@ -184,12 +184,17 @@ TEST_F(Colorix, RowsOf256ColoursFromTheTop) {
   EXPECT_EQ(byte_pixel(100, 59), 0);
 }
 
-TEST_F(Colorix, ShortRowEndsWithFileErrorAfterTheRowsDrawn) {
+// A file that ends early is shown as far as it goes, and the end noted.
+TEST_F(Colorix, ShortRowEndsThePictureAfterTheRowsDrawn) {
   const Picture p = pattern(40, 10, 256);
   Bytes f = colorix_256(p);
   f.resize(f.size() - 40 * 3 - 1);  // rows 0 to 5 whole, row 6 short
-  EXPECT_EQ(show("S.SCI", f), kFileError);
+  data_end = DataEnd{};
+  EXPECT_EQ(show("S.SCI", f), 0);
   EXPECT_EQ(wrong(p, 0, 0, 40, 6, byte_pixel), 0);
+  for (int x = 0; x < 39; ++x) EXPECT_EQ(byte_pixel(x, 6), p.at(x, 6)) << x;
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 6);
 }
 
 TEST_F(Colorix, SixteenColourPlaneLinesIntoThePlanes) {
@@ -209,12 +214,15 @@ TEST_F(Colorix, SixteenColourPictureWiderThanTheScreenIsClippedAtTheLine) {
   EXPECT_EQ(wrong(p, 0, 0, 640, 6, planar_pixel), 0);
 }
 
-TEST_F(Colorix, ShortPlaneLineEndsWithFileError) {
+TEST_F(Colorix, ShortPlaneLineEndsThePicture) {
   const Picture p = pattern(64, 8, 16);
   Bytes f = colorix_16(p);
   f.resize(f.size() - 8 * 4 * 2);  // the last two rows missing
-  EXPECT_EQ(show("S.SCG", f), kFileError);
+  data_end = DataEnd{};
+  EXPECT_EQ(show("S.SCG", f), 0);
   EXPECT_EQ(wrong(p, 0, 0, 64, 6, planar_pixel), 0);
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 6);
 }
 
 TEST_F(Colorix, EgaPaintPlanesGoToDisplayPlanesZeroTwoOneThree) {

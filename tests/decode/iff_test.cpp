@@ -289,6 +289,7 @@ TEST_F(IffTest, ByteRun1Counts) {
   Bytes body = {0xFE, 0x00,        // row 0: 00 00, row 1: 00 (plane byte)...
                 0x00, 0xFF,        // ... row 1's fill byte FF
                 0x80, 0xA5};       // 129 x A5: rows 2 to 66, the last half
+  data_end = DataEnd{};
   ASSERT_EQ(show_iff(header_with_body(8, 80, 1, true, body)), 0);
   for (int x = 0; x < 8; ++x) {
     EXPECT_EQ(pixel(x, 0), 0);
@@ -298,10 +299,12 @@ TEST_F(IffTest, ByteRun1Counts) {
   for (int y = 2; y <= 65; ++y) EXPECT_EQ(pixel(0, y), 1) << y;
   EXPECT_EQ(pixel(1, 65), 0);
   EXPECT_EQ(pixel(2, 65), 1);
-  // Row 66 got A5 as its plane byte too (the 129th byte); the data then ends
-  // and every later row is 0.
+  // Row 66 got A5 as its plane byte too (the 129th byte); the data then
+  // ends: row 66 is drawn without its fill byte, no later row is drawn.
   EXPECT_EQ(pixel(0, 66), 1);
-  for (int y = 67; y < 80; ++y) EXPECT_EQ(pixel(0, y), 0) << y;
+  for (int y = 67; y < 80; ++y) EXPECT_EQ(pixel(0, y), 0xEE) << y;
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 66);
 }
 
 // A run longer than the rest of its row carries into the next row: the
@@ -323,23 +326,31 @@ TEST_F(IffTest, RunOverflowingItsRowCarriesOn) {
   EXPECT_EQ(pixel(0, 3), 0xEE);
 }
 
-// A body cut short: the rows still to come are drawn from zero bytes, to the
-// last row, and nothing hangs (a picture of 32767 rows included).
-TEST_F(IffTest, BodyCutShortEndsWithZeroRows) {
+// A body cut short is shown as far as it goes: the row it ends in (the
+// rest of it 0), no later row, and the end noted; nothing hangs (a
+// picture of 32767 rows included).
+TEST_F(IffTest, BodyCutShortEndsWithTheRowItEndsIn) {
   const Picture p = pattern(40, 60, 16);
   IffOptions o;
   o.compressed = true;
   Bytes file = iff_file(p, o);
   file.resize(file.size() * 2 / 3);
+  data_end = DataEnd{};
   ASSERT_EQ(show_iff(file), 0);
   EXPECT_EQ(pixel(5, 2), p.at(5, 2));
-  for (int x = 0; x < 40; ++x) EXPECT_EQ(pixel(x, 59), 0);
-  EXPECT_EQ(pixel(40, 59), 0xEE);
+  for (int x = 0; x < 40; ++x) EXPECT_EQ(pixel(x, 59), 0xEE);
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_GT(data_end.rows, 2);
+  EXPECT_LT(data_end.rows, 59);
+  EXPECT_EQ(pixel(5, data_end.rows - 1), p.at(5, data_end.rows - 1));
 
   for (const bool compressed : {true, false}) {
+    SCOPED_TRACE(compressed);
     Bytes tall = header_with_body(8, 32767, 8, compressed, Bytes{0x00, 0x07});
+    data_end = DataEnd{};
     ASSERT_EQ(show_iff(tall), 0);
-    EXPECT_EQ(pixel(0, 199), 0);
+    EXPECT_EQ(data_end.ended, 1);
+    EXPECT_EQ(data_end.rows, 0);
   }
 }
 

@@ -153,16 +153,24 @@ TEST_F(MacTest, RunSplitOverTwoRows) {
   EXPECT_EQ(pixel(68, 1), 0);
 }
 
-// A file that ends early is drawn to row 720 from the zero bytes the reader
-// gives (white); a file shorter than its headers as well; nothing hangs.
+// A file that ends early is shown as far as it goes: the rows it holds,
+// no more, and the end noted; a file shorter than its headers shows
+// nothing; nothing hangs.
 TEST_F(MacTest, ShortFilesEndCleanly) {
   Bytes rows = picture_rows();
   rows.resize(rows.size() / 10);
+  data_end = DataEnd{};
   ASSERT_EQ(show_mac(mac_file(false, rows)), 0);
   EXPECT_EQ(first_wrong(20), "");
-  EXPECT_EQ(pixel(100, 199), 1);
+  EXPECT_EQ(pixel(100, 199), 0xEE);
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_GT(data_end.rows, 20);
+  EXPECT_LT(data_end.rows, 200);
+  data_end = DataEnd{};
   ASSERT_EQ(show_mac(macbinary_header()), 0);
-  EXPECT_EQ(pixel(0, 0), 1);
+  EXPECT_EQ(pixel(0, 0), 0xEE);
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 0);
 }
 
 TEST_F(MacTest, KeysWhileDrawing) {

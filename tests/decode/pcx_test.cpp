@@ -223,10 +223,14 @@ TEST_F(PcxTest, RunsStopAtTheEndOfEachRow) {
 }
 
 TEST_F(PcxTest, RowsPastTheEndOfTheFileAndLinesLongerThanTheBuffer) {
-  // Three rows declared, one in the file: every row is delivered.
+  // Three rows declared, one in the file: that one is delivered, and the
+  // end of the data is noted after it.
+  data_end = DataEnd{};
   const auto r = rows(PcxFile(5, 8, 1, 2, 3, 2).literal({4, 5}).b, 2);
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0], (Bytes{4, 5}));
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 1);
   // 6000 bytes a line on a 6000-pixel 8-bit row: the row buffer keeps 4096,
   // the rest is read and dropped; the second row is in step.
   SetUp();
@@ -242,10 +246,15 @@ TEST_F(PcxTest, RowsPastTheEndOfTheFileAndLinesLongerThanTheBuffer) {
 }
 
 TEST_F(PcxTest, RowsPastTheDisplaysLastLineAreNotRead) {
-  // 32767 rows of 3000 bytes declared, one row in the file: rows past the
-  // last line of the 200-line screen cannot be drawn and are not read (each
-  // would take 3000 bytes of nothing from past the end of the file).
-  ASSERT_GE(header(PcxFile(5, 8, 1, 3000, 32767, 3000).run(63, 9).b), 0);
+  // 32767 rows of 3000 bytes declared, 210 in the file: rows past the last
+  // line of the 200-line screen cannot be drawn and are not read.
+  PcxFile tall(5, 8, 1, 3000, 32767, 3000);
+  for (int row = 0; row < 210; ++row) {
+    for (int i = 0; i < 47; ++i) tall.run(63, 9);
+    tall.run(3000 - 47 * 63, 9);
+  }
+  data_end = DataEnd{};
+  ASSERT_GE(header(tall.b), 0);
   set_screen_320x200();
   state.opt_no_name = 1;
   state.shown_width = 320;
@@ -253,7 +262,28 @@ TEST_F(PcxTest, RowsPastTheDisplaysLastLineAreNotRead) {
   EXPECT_EQ(decode_pcx(1, kVideoWindow, 0), 0);
   EXPECT_EQ(row_source->rows_left, 32767 - 200);
   EXPECT_EQ(far_peek(kVideoWindow, 0), 9);
-  EXPECT_EQ(far_peek(kVideoWindow, 320), 0);
+  EXPECT_EQ(far_peek(kVideoWindow, 320), 9);
+  EXPECT_EQ(data_end.ended, 0);
+  // One row in the file, cut short: it is drawn, and nothing after it.
+  ASSERT_GE(header(PcxFile(5, 8, 1, 3000, 32767, 3000).run(63, 9).b), 0);
+  set_screen_320x200();
+  state.opt_no_name = 1;
+  state.shown_width = 320;
+  state.shown_height = 200;
+  EXPECT_EQ(decode_pcx(1, kVideoWindow, 0), 0);
+  EXPECT_EQ(row_source->rows_left, 32767 - 2);
+  EXPECT_EQ(far_peek(kVideoWindow, 62), 9);
+  EXPECT_EQ(far_peek(kVideoWindow, 63), 0);
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 0);
+}
+
+// Line lengths no picture has: 0, or rows of planes past 32767 bytes.
+TEST_F(PcxTest, ImpossibleLineLengthsAreADamagedFile) {
+  EXPECT_EQ(header(PcxFile(5, 8, 1, 16, 4, 0).b), kFileError);
+  EXPECT_EQ(header(PcxFile(5, 8, 1, 16, 4, 65535).b), kFileError);
+  EXPECT_EQ(header(PcxFile(5, 8, 3, 16, 4, 11000).b), kFileError);
+  EXPECT_GE(header(PcxFile(5, 8, 1, 16, 4, 32767).b), 0);
 }
 
 // Long rows of mixed literals, short packets and long runs, some crossing

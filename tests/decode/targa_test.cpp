@@ -210,18 +210,39 @@ TEST_F(TargaTest, PacketsCarryOnIntoTheNextRow) {
   EXPECT_EQ(r[2], (Bytes{2, 3, 4}));
 }
 
-TEST_F(TargaTest, RowsReadAcrossBlocksAndAShortRawFileEndsWithMinusOne) {
+TEST_F(TargaTest, RowsReadAcrossBlocksAndAShortRawFileEndsAsFarAsItGoes) {
   // 40 rows of 5 24-bit pixels (15 bytes): blocks of 60 bytes hold 4 rows.
   Bytes data;
   for (int i = 0; i < 40 * 15; ++i) data.push_back(uint8_t(i));
   const auto r = rows(TgaFile(2, 24, 5, 40).data(data).b, 15);
   ASSERT_EQ(r.size(), 40u);
   EXPECT_EQ(r[39][14], uint8_t(40 * 15 - 1));
+  // The file ends 4 bytes into row 7: that row comes with its one whole
+  // pixel and the rest black, then no more rows; the end is noted.
   SetUp();
+  data_end = DataEnd{};
   data.resize(7 * 15 + 4);
   const auto cut = rows(TgaFile(2, 24, 5, 40).data(data).b, 15);
-  EXPECT_EQ(cut.size(), 7u);
-  EXPECT_EQ(last, -1);
+  ASSERT_EQ(cut.size(), 8u);
+  EXPECT_EQ(cut[7], (Bytes{105, 106, 107, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 7);
+  // Ending between rows: no partial row.
+  SetUp();
+  data_end = DataEnd{};
+  data.resize(7 * 15);
+  EXPECT_EQ(rows(TgaFile(2, 24, 5, 40).data(data).b, 15).size(), 7u);
+  EXPECT_EQ(data_end.rows, 7);
+}
+
+// Rows of 32 KB and more: the count delivered is what the row buffer holds,
+// never a negative number taken for an error.
+TEST_F(TargaTest, RowsWiderThanTheBufferAreCutToIt) {
+  Bytes data(16383 * 4, 0x40);
+  const auto r = rows(TgaFile(2, 32, 16383, 1).data(data).b, 4);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(last, 4096);
 }
 
 TEST_F(TargaTest, GreyWithAlphaKeepsTheGreyByte) {
@@ -231,10 +252,14 @@ TEST_F(TargaTest, GreyWithAlphaKeepsTheGreyByte) {
   EXPECT_EQ(has_palette, 1);
 }
 
-TEST_F(TargaTest, PackedRowsPastTheEndOfTheDataAreStillDelivered) {
+TEST_F(TargaTest, PackedRowsEndWithTheData) {
+  // One run of two pixels fills row 0; the data then ends: no more rows.
+  data_end = DataEnd{};
   const auto r = rows(TgaFile(10, 24, 2, 3).data({0x81, 1, 2, 3}).b, 6);
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0], (Bytes{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(data_end.ended, 1);
+  EXPECT_EQ(data_end.rows, 1);
 }
 
 // The pixel phase stops where nothing more can be drawn or read: top-first
@@ -248,13 +273,13 @@ TEST_F(TargaTest, PixelPhaseStopsPastTheScreenAndAtTheEndOfPackedData) {
     uint8_t type, descriptor;
     uint16_t width, height;
     Bytes data;
-    uint16_t rows_left;  // rows not read when the phase ends
+    uint16_t rows_left;  // rows not read when the phase ends (the call that finds the end counts one)
   };
   const Case cases[] = {
       {"top-first, raw, taller than the screen", 1, 0x20, 4, 30000, Bytes(4 * 300, 9), 30000 - 200},
       {"top-first, packed, taller than the screen", 9, 0x20, 4, 30000, {0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9, 0xFF, 9}, 30000 - 200},
-      {"bottom-up, packed, a run of 8 pixels only", 9, 0x00, 8000, 30000, {0x87, 9}, 30000 - 1},
-      {"bottom-up, packed, a run that fills 2 rows", 9, 0x00, 64, 30000, {0xFF, 9}, 30000 - 2},
+      {"bottom-up, packed, a run of 8 pixels only", 9, 0x00, 8000, 30000, {0x87, 9}, 30000 - 2},
+      {"bottom-up, packed, a run that fills 2 rows", 9, 0x00, 64, 30000, {0xFF, 9}, 30000 - 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,7 +304,8 @@ TEST_F(TargaTest, ColourReductionStopsWhereThePackedDataEnds) {
   s.source_kind = 4;
   s.restart = 1;
   s.rows_left = s.height;
-  // Red, and the black of the rows past the end, counted without reading them.
+  // Red, and the black of the rest of the row the data ends in; the rows
+  // after it are not read.
   EXPECT_EQ(reduce_colours(0, 256, nullptr, 1), 2);
   EXPECT_EQ(s.rows_left, 30000 - 1);
   free_reduction_table();

@@ -78,7 +78,8 @@ PYEOF
 # ---- A mode the adapter cannot set: "This mode not supported." on row 22
 # of the text screen and exit 1. (With the VESA BIOS the chooser is offered
 # only the modes that fit the memory; without it the delivered table names
-# modes the BIOS refuses.)
+# modes the BIOS refuses. An EGA board is given the tables its owner would
+# configure, and shows pictures: test_one_configuration.sh.)
 while IFS='|' read -r keys args label; do
   [ -n "$args" ] || continue
   rm -f t.txt
@@ -86,7 +87,6 @@ while IFS='|' read -r keys args label; do
   [ "$status" -eq 1 ] || fail "$label: exit status $status, not 1"
   [ "$(text_row t.txt 22)" = "This mode not supported." ] || fail "$label: row 22 '$(text_row t.txt 22)'"
 done <<'EOF2'
-{Esc}|--adapter=ega /Z P16.GIF|12h on an EGA
 {Esc}|--vesa=none --vram=256 /M6 /Z P256.GIF|1024 x 768 in 256 colours in 256 KB
 {Esc}|--vesa=none --vram=256 /M14 /Z P16.GIF|1024 x 768 in 16 colours in 256 KB
 +++{Esc}|--vesa=none --vram=256 /Z P256.GIF|+ up to 640 x 480 in 256 colours in 256 KB
