@@ -20,7 +20,9 @@ int16_t read_row(RowSource* source);
 
 // One display row back from the screen (source type 13): from line `top`,
 // starting at pixel margin_x; pixel_bytes x row_bytes bytes of each of
-// `planes` planes, plane after plane. Returns the bytes copied.
+// `planes` planes, plane after plane, but never more than `row_size` bytes
+// in all (the size of the buffer at `row`; 0 stands for the scratch
+// buffer's). Returns the bytes copied.
 int16_t read_screen_row(RowSource* source);
 
 // Spreads `byte_count` bytes of packed pixels (the first pixel in the most
