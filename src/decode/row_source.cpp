@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "decode/bmp.h"
 #include "decode/pcx.h"
 #include "decode/targa.h"
 #include "decode/tiff.h"
@@ -58,6 +59,7 @@ int16_t read_row(RowSource* s) {
       break;
     case kSourceTiffStrips: n = read_tiff_strip_row(s); break;
     case kSourceScreen: n = read_screen_row(s); break;
+    case kSourceBmp: n = read_bmp_row(s); break;
     default: break;  // no rows from an unknown source
   }
   // Counted down on every call; it stops at 0 so that a caller that reads

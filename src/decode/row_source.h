@@ -8,7 +8,7 @@
 
 // RowSource.source: where the rows come from.
 constexpr uint16_t kSourcePcx = 3, kSourceTarga = 7, kSourceTiffLzw = 11, kSourceTiffStrips = 12,
-                   kSourceScreen = 13;
+                   kSourceScreen = 13, kSourceBmp = 14;
 // RowSource.convert: rows are converted to 15-bit values for the colour reduction.
 constexpr uint16_t kConvertTo15 = 3;
 

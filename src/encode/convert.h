@@ -50,6 +50,11 @@ int16_t buffered_write(const void* data, uint16_t length, int16_t flush, uint16_
 // The smaller of a writer's fixed limit and the buffer size.
 uint16_t write_limit(uint16_t limit);
 
+// The width a writer of whole plane bytes writes: `width` cut down to a
+// multiple of 8, or 8 for a picture narrower than that (the plane byte
+// that holds it), so that every row holds at least one byte of pixels.
+int16_t whole_plane_bytes_width(int16_t width);
+
 // ---- Reading the screen back ---------------------------------------------------------
 // One byte per pixel from a byte-per-pixel display (256-colour, packed
 // 16-colour, 8514/A), along row y from x, or down column x from y.
