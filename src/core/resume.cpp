@@ -1,4 +1,5 @@
 // The resume file "picdata": what a /R run leaves for a later /C, /L or /S run.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -64,17 +65,41 @@ void read_back_registers() {
   std::memcpy(saved_ega_palette, ega_palette, sizeof saved_ega_palette);
 }
 
-// A record the program can work on: its descriptor describes a mode that the
-// display code can drive, and the picture's rows fit the buffers that read
-// them back (the scratch buffer holds one row). A damaged or foreign file
-// fails here as a short one does, instead of overrunning a buffer later.
+// The 64 KB banks of the display memory, as a power of two (at least one).
+uint16_t memory_banks() {
+  uint16_t p = 1;
+  while (p <= config_block.video_memory_64k / 2) p = uint16_t(p * 2);
+  return p;
+}
+
+// The most bytes of display lines a mode can claim: a planar 16-colour mode
+// counts the lines of one plane (a quarter of the memory, and at least the
+// 64 KB the window shows of each); a 256-colour mode of four planes counts
+// its quarter lines four times over, as its virtual rows are computed;
+// every other mode counts the whole memory.
+uint32_t line_memory(const ImageDesc& d) {
+  const uint32_t memory = uint32_t(std::max<uint16_t>(config_block.video_memory_64k, 4)) * 65536u;
+  if (d.plane_count != 4) return memory;
+  return d.mode_kind == 0 ? std::max<uint32_t>(memory / 4, 65536u) : 4 * memory;
+}
+
+// A record the program can work on: its descriptor describes a mode that
+// some mode entry could have produced and that the display code can drive,
+// and the picture's rows fit the buffers that read them back (the scratch
+// buffer holds one row). A damaged or foreign file fails here as a short
+// one does, instead of overrunning a buffer later.
 bool record_fits(const uint8_t* rec) {
   ImageDesc d;
   std::memcpy(&d, rec, sizeof d);
   const int kind = d.mode_kind;
-  if (kind > 5 || d.pixel_bytes < 1 || d.pixel_bytes > 4) return false;
-  if (kind <= 1 && d.pixel_bytes != 1) return false;
+  // Bits and bytes a pixel of each kind: 16 colours in planes (1 bit) or
+  // packed (4 bits), 256 colours, 15-, 16-, 24- and 32-bit colour.
+  static constexpr uint8_t kBits[6] = {1, 8, 15, 16, 24, 32}, kBytes[6] = {1, 1, 2, 2, 3, 4};
+  if (kind > 5 || d.pixel_bytes != kBytes[kind]) return false;
   if (d.plane_count != 1 && d.plane_count != 4) return false;
+  // Hi-colour modes have one plane.
+  if (kind >= 2 && d.plane_count != 1) return false;
+  if (d.pixel_bits != kBits[kind] && !(kind == 0 && d.plane_count == 1 && d.pixel_bits == 4)) return false;
   if (d.screen_width < 8 || d.screen_height < 1 || d.bytes_per_line < 1) return false;
   // A line of display memory holds the visible line: 8 pixels a byte in
   // planar modes, 2 in packed 16-colour modes, pixel_bytes a pixel otherwise.
@@ -84,6 +109,8 @@ bool record_fits(const uint8_t* rec) {
   if (d.shown_width > d.screen_width || d.shown_height > d.screen_height) return false;
   if (uint32_t(d.shown_width) * d.pixel_bytes > uint32_t(kScratchSize)) return false;
   if (d.virtual_rows < 1 || d.shown_virtual_rows > d.virtual_rows) return false;
+  // The rows fit the display memory.
+  if (uint32_t(d.virtual_rows) * d.bytes_per_line > line_memory(d)) return false;
   if (d.bank_step < 1 || d.bank_step > 64 || d.memory_units < 1) return false;
   if (get16(rec + kColourCount) > 256) return false;
   if (get16(rec + kIndex256) >= 50 || get16(rec + kIndex16) >= 10) return false;
@@ -118,8 +145,12 @@ void derive_state(const uint8_t* rec) {
   state.image_height = state.shown_height = int16_t(desc->shown_height);
   state.image_width = state.shown_width = int16_t(desc->shown_width);
   state.bank_step = desc->bank_step;
-  state.memory_units = desc->memory_units;
-  display.memory_units = desc->memory_units;
+  // A hi-colour mode's record says 15 (bank switching always on): the banks
+  // themselves are those of the display memory, a power of two, as when
+  // the mode was chosen. Bank numbers are masked with the count less one.
+  const uint16_t units = desc->mode_kind >= 2 ? memory_banks() : desc->memory_units;
+  state.memory_units = int16_t(units);
+  display.memory_units = uint8_t(units);
   state.pixel_bytes = desc->pixel_bytes;
   state.has_dac = desc->has_dac;
   // Byte 14 is never written, so a resume clears the Trident quirk flag.

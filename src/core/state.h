@@ -70,6 +70,7 @@ struct RowSource {
   uint16_t first_pixel;   // Targa: where a right-to-left row starts
   int8_t row_step;        // Targa: +1 or -1 screen rows after each row
   int8_t left_to_right;   // Targa: 1, or -1 when rows run right to left
+  uint16_t row_size;      // screen source: bytes the buffer at `row` holds
 };
 
 struct ModeEntry;

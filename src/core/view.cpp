@@ -26,6 +26,9 @@ struct ViewCall {
   int16_t stage;
   int16_t kept_index256, kept_index16;
   int16_t kept_margin_x, kept_margin_y;
+  // A picture drawn over the screen (/L, overlay): the colours the screen
+  // already shows, before the header phase sets the new file's count.
+  int16_t screen_colours;
 };
 
 bool sixteen_colour_mode() { return !state.use_256 || display.temp_16_colour; }
@@ -80,7 +83,7 @@ int16_t allocate_decode_buffer() {
   return 0;
 }
 
-int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage) {
+int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage, int16_t screen_colours) {
   if (uses_lzw()) {
     work_buffers.lzw = static_cast<uint8_t*>(allocate(kLzwBufferSize));
     if (!work_buffers.lzw) return kNoMemory;
@@ -99,8 +102,18 @@ int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage) {
     std::memcpy(dac_palette, pic_palette, sizeof dac_palette);
   } else {
     has_palette = 2;
-    result = map_palette(pic_palette, state.colour_count, 2);
+    // The file's colours join those the screen shows: new ones go after the
+    // screen's, never over entries its pixels still use.
+    const int16_t file_colours = state.colour_count;
+    state.colour_count = screen_colours;
+    result = map_palette(pic_palette, file_colours, 2);
     state.colour_count = result;
+    // Colours added for the file reach the display now: the decoders load
+    // the palette only for a picture of its own (a GIF's first image).
+    if (result > std::clamp<int16_t>(screen_colours, 0, 256) && !state.decode_to_memory) {
+      ++palette_pending;
+      load_palette();
+    }
   }
   return result;
 }
@@ -213,10 +226,11 @@ void clean_up(const ViewCall& call, int16_t result) {
 // `mode_failed` reports a failed mode set, which skips the clean-up.
 int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
   const DecodeFn decode = kDecoders[state.file_type];
+  call.screen_colours = state.colour_count;
   int16_t result = decode(0, 0, 0);
   if (result < 0) return result;
   drop_palette_for_true_colour();
-  result = choose_and_prepare_palette(mode_no, call.stage);
+  result = choose_and_prepare_palette(mode_no, call.stage, call.screen_colours);
   if (call.stage == kStageHeader || result < 0) return result;
   if (allocate_decode_buffer() < 0) return kNoMemory;
   state.video_segment = kVideoWindow;

@@ -11,9 +11,11 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
-#include "decode/direct_rows.h"
+#include "decode/row_drawing.h"
+#include "decode/row_source.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
+#include "display/pixels.h"
 #include "display/poll.h"
 #include "display/row_output.h"
 #include "platform/platform.h"
@@ -62,6 +64,10 @@ struct BmpState {
   bool top_down;         // a negative Windows height
   uint32_t row_size;     // bytes of one padded row in the file
   uint16_t source_kind;  // true colour: the PixelFormat of a file row
+  uint32_t data_offset;  // where the pixel data starts
+  // Uncompressed true-colour rows: bytes the last row read got, when the
+  // file ended inside it (-1 while the data lasts).
+  int32_t short_row;
   // RLE expansion.
   bool data_ended;
   uint16_t video_segment;
@@ -197,7 +203,8 @@ int16_t decode_header() {
     row_source->pixel_bytes = 1;
     bmp.row_size = ((uint32_t(bmp.width) + bmp.p - 1) / bmp.p + 3) & ~3u;
   }
-  if (file_seek(work_buffers.picture_file, int32_t(le32(f.data_offset) & 0x7FFFFFFF), 0) < 0) return kFileError;
+  bmp.data_offset = le32(f.data_offset) & 0x7FFFFFFF;
+  if (file_seek(work_buffers.picture_file, int32_t(bmp.data_offset), 0) < 0) return kFileError;
   ++palette_pending;
   return 1;
 }
@@ -237,28 +244,41 @@ int16_t draw_uncompressed(uint16_t video_segment, int16_t to_memory) {
     if (bmp.top_down && screen_row(r) >= state.virtual_rows) break;
     // A file that ends early is shown as far as it goes: the row it ends
     // in, the rest of that row black, and no rows after it.
-    const uint16_t got = take_bytes(row, uint16_t(kept));
-    if (got < kept) {
-      note_data_ended(r);
-      if (got == 0) break;
-      std::memset(row + got, 0, kept - got);
-    } else {
-      skip_bytes(bmp.row_size - kept);
-    }
-    // Rows below the display's last line are read and not drawn.
-    if (screen_row(r) >= state.virtual_rows) continue;
+    bool ended = false;
     if (bmp.p == 0) {
-      // Rows hold blue first.
-      draw_direct_row(video_segment, int16_t(screen_row(r) - state.margin_y), to_memory, uint16_t(count),
-                      int16_t(bmp.source_kind), 0);
+      // True colour through the row source, into the display's layout or
+      // through the reduced palette. Rows below the display's last line
+      // are read and not drawn.
+      const int16_t n = read_row(row_source);
+      if (bmp.short_row >= 0) {
+        note_data_ended(r);
+        if (bmp.short_row == 0) break;
+        ended = true;
+      }
+      if (n > 0 && screen_row(r) < state.virtual_rows)
+        draw_source_row(video_segment, int16_t(screen_row(r) - state.margin_y), to_memory, n);
     } else {
+      const uint16_t got = take_bytes(row, uint16_t(kept));
+      if (got < kept) {
+        note_data_ended(r);
+        if (got == 0) break;
+        std::memset(row + got, 0, kept - got);
+        ended = true;
+      } else {
+        skip_bytes(bmp.row_size - kept);
+      }
+      // Rows below the display's last line are read and not drawn.
+      if (screen_row(r) >= state.virtual_rows) {
+        if (ended) break;
+        continue;
+      }
       spread_bmp_row(row, bmp.p, uint16_t(kept));
       put_row(video_segment, state.margin_x, screen_row(r), to_memory, count, 1);
     }
     const int16_t k = poll_key(kPollCheck);
     if (k == 27) return 27;
     if (k) key = k;
-    if (got < kept) break;
+    if (ended) break;
   }
   return key;
 }
@@ -402,17 +422,61 @@ int16_t expand_bmp_rle(uint8_t* buffer, int16_t p, uint16_t video_segment) {
 
 namespace {
 
+// A true-colour bitmap: a hi-colour mode when the display has one that
+// fits, otherwise its colours reduced to the palette mode's (the picture is
+// read once to count them, then drawn).
+int16_t draw_true_colour(uint16_t video_segment, int16_t to_memory) {
+  RowSource& s = *row_source;
+  s.source = kSourceBmp;
+  s.height = bmp.height;
+  s.width = bmp.width;
+  s.row = state.scratch_buffer;
+  s.source_kind = bmp.bits == 16 ? uint16_t(kRgb24) : bmp.source_kind;
+  s.convert_option = 0;  // blue first
+  s.convert = 0;
+  if (file_seek(work_buffers.picture_file, int32_t(bmp.data_offset), 0) < 0) return kFileError;
+  start_row_drawing(1, to_memory);
+  const int16_t result = draw_uncompressed(video_segment, to_memory);
+  end_row_drawing();
+  return result;
+}
+
 int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   begin_display(to_memory);
   bmp.video_segment = video_segment;
   bmp.to_memory = to_memory;
+  if (bmp.p == 0) return draw_true_colour(video_segment, to_memory);
   bmp.data_ended = refill_read_buffer() == 0;
-  if (bmp.p == 0) start_direct_rows(to_memory);
   if (bmp.compression == kUncompressed) return draw_uncompressed(video_segment, to_memory);
   return expand_bmp_rle(state.scratch_buffer, bmp.compression == kRle4 ? 2 : 1, video_segment);
 }
 
 }  // namespace
+
+int16_t read_bmp_row(RowSource* s) {
+  if (s->restart) {
+    s->restart = 0;
+    s->rows_left = s->height;
+    bmp.short_row = -1;
+    refill_read_buffer();
+  }
+  if (s->rows_left == 0) return 0;
+  // As many pixels as the row buffer holds in 24 bits (or in the file's 32).
+  const int file_bytes = bmp.bits / 8, row_bytes = std::max(file_bytes, 3);
+  const uint16_t pixels = std::min<uint16_t>(bmp.width, uint16_t(kScratchSize / row_bytes));
+  const uint32_t kept = std::min<uint32_t>(uint32_t(pixels) * file_bytes, bmp.row_size);
+  // A short read delivers what the file held, the rest of the row black.
+  const uint16_t got = take_bytes(s->row, uint16_t(kept));
+  if (got < kept) {
+    std::memset(s->row + got, 0, kept - got);
+    bmp.short_row = got;
+  } else {
+    skip_bytes(bmp.row_size - kept);
+  }
+  if (bmp.bits == 16)
+    return convert_pixels(s->row, kRgb24, int16_t(bmp.source_kind), pixels, 0, 0);
+  return int16_t(kept);
+}
 
 int16_t decode_bmp(int16_t phase, uint16_t video_segment, int16_t to_memory) {
   if (phase == 0) return decode_header();

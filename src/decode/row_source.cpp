@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "decode/bmp.h"
 #include "decode/pcx.h"
 #include "decode/targa.h"
 #include "decode/tiff.h"
@@ -33,8 +34,10 @@ int16_t read_screen_row(RowSource* s) {
   const uint32_t bits = s->pixel_bytes > 1 ? 8u * s->pixel_bytes : s->sample_bits;
   const uint32_t start = uint32_t(s->top) * s->line_bytes + uint32_t(s->margin_x) * bits / 8;
   const uint8_t planes = std::max<uint8_t>(s->planes, 1);
-  // A row longer than the row buffer is cut to it.
-  const uint32_t per_plane = std::min<uint32_t>(uint32_t(s->pixel_bytes) * s->row_bytes, kScratchSize / planes);
+  // A row longer than the caller's buffer (row_size bytes, the scratch
+  // buffer's when not given) is cut to it, every plane alike.
+  const uint32_t room = s->row_size ? s->row_size : kScratchSize;
+  const uint32_t per_plane = std::min<uint32_t>(uint32_t(s->pixel_bytes) * s->row_bytes, room / planes);
   if (planes > 1) set_plane_access(2);
   uint32_t copied = 0;
   for (uint8_t p = 0; p < planes; ++p) {
@@ -56,6 +59,7 @@ int16_t read_row(RowSource* s) {
       break;
     case kSourceTiffStrips: n = read_tiff_strip_row(s); break;
     case kSourceScreen: n = read_screen_row(s); break;
+    case kSourceBmp: n = read_bmp_row(s); break;
     default: break;  // no rows from an unknown source
   }
   // Counted down on every call; it stops at 0 so that a caller that reads

@@ -8,7 +8,7 @@
 
 // RowSource.source: where the rows come from.
 constexpr uint16_t kSourcePcx = 3, kSourceTarga = 7, kSourceTiffLzw = 11, kSourceTiffStrips = 12,
-                   kSourceScreen = 13;
+                   kSourceScreen = 13, kSourceBmp = 14;
 // RowSource.convert: rows are converted to 15-bit values for the colour reduction.
 constexpr uint16_t kConvertTo15 = 3;
 
@@ -25,7 +25,9 @@ bool row_source_ended(const RowSource* source);
 
 // One display row back from the screen (source type 13): from line `top`,
 // starting at pixel margin_x; pixel_bytes x row_bytes bytes of each of
-// `planes` planes, plane after plane. Returns the bytes copied.
+// `planes` planes, plane after plane, but never more than `row_size` bytes
+// in all (the size of the buffer at `row`; 0 stands for the scratch
+// buffer's). Returns the bytes copied.
 int16_t read_screen_row(RowSource* source);
 
 // Spreads `byte_count` bytes of packed pixels (the first pixel in the most

@@ -115,7 +115,10 @@ int16_t write_rows(bool rle, bool four_bits, uint32_t& total) {
 int16_t write_file_contents(const char* path, bool rle) {
   if (create_output_file(path) < 0) return kCantWrite;
   const bool four_bits = !state.use_256;
-  if (four_bits) state.shown_width = int16_t(state.shown_width & ~7);
+  // Whole plane bytes: the width is cut to a multiple of 8, but a picture
+  // narrower than 8 pixels is written as the one plane byte that holds it
+  // (a file 0 pixels wide is no picture).
+  if (four_bits) state.shown_width = whole_plane_bytes_width(state.shown_width);
   const uint16_t entries = four_bits ? 16 : 256;
   state.colour_count = int16_t(entries);
   uint8_t header[54] = {'B', 'M'};

@@ -256,6 +256,10 @@ int16_t buffered_write(const void* data, uint16_t length, int16_t flush, uint16_
   return written;
 }
 
+int16_t whole_plane_bytes_width(int16_t width) {
+  return width < 8 ? int16_t(8) : int16_t(width & ~7);
+}
+
 int16_t refuse_direct_colour() {
   if (desc->mode_kind < 2) return 0;
   print_char(7);

@@ -50,6 +50,11 @@ int16_t buffered_write(const void* data, uint16_t length, int16_t flush, uint16_
 // The smaller of a writer's fixed limit and the buffer size.
 uint16_t write_limit(uint16_t limit);
 
+// The width a writer of whole plane bytes writes: `width` cut down to a
+// multiple of 8, or 8 for a picture narrower than that (the plane byte
+// that holds it), so that every row holds at least one byte of pixels.
+int16_t whole_plane_bytes_width(int16_t width);
+
 // ---- Reading the screen back ---------------------------------------------------------
 // One byte per pixel from a byte-per-pixel display (256-colour, packed
 // 16-colour, 8514/A), along row y from x, or down column x from y.
@@ -57,6 +62,16 @@ void read_screen_bytes(int16_t y, int16_t x, int16_t along_row, int16_t count, u
 // One byte per pixel from a planar 16-colour display, bit p from plane p.
 void read_screen_planar(int16_t y, int16_t x, int16_t along_row, int16_t count, uint8_t* buffer,
                         int16_t planes);
+// Hands the pixels of a screen line to a writer piece by piece.
+using ScreenPieceFn = void (*)(void* context, const uint8_t* pixels, uint16_t count);
+// `count` pixels, one byte each, from screen position (x, y) along the row
+// or down the column, through the read of the display's kind; read into
+// `buffer` (`capacity` bytes) a piece of at most `capacity` pixels at a
+// time, each piece handed to `take`. With `reverse` the line comes last
+// pixel first: the pieces from its far end back, each turned round. A line
+// longer than the buffer is never read past it.
+void read_screen_line(int16_t y, int16_t x, int16_t along_row, uint16_t count, int16_t reverse,
+                      uint8_t* buffer, uint16_t capacity, ScreenPieceFn take, void* context);
 // The raw bytes of planes 0 to 3 (width / 8 each, from byte x / 8 of row y),
 // one plane after the other; and of one plane.
 void read_plane_rows(int16_t y, uint8_t* buffer, int16_t x, int16_t width);
@@ -65,7 +80,8 @@ void read_plane_row(int16_t y, uint8_t* buffer, int16_t x, int16_t width, int16_
 // pixel AND mask is not 0.
 void extract_bit_plane(uint8_t mask, const uint8_t* source, uint8_t* dest);
 // Reads the picture row `picture_row` (0 at the picture's top), shown_width
-// pixels from margin_x, one byte per pixel, into the scratch buffer.
+// pixels from margin_x (at most the buffer's kScratchSize), one byte per
+// pixel, into the scratch buffer.
 void read_picture_row(int16_t picture_row);
 
 // The row source for reading the screen back through read_row.

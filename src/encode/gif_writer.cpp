@@ -144,6 +144,10 @@ void put16(uint8_t* p, uint16_t v) {
   p[1] = uint8_t(v >> 8);
 }
 
+void encode_piece(void* encoder, const uint8_t* pixels, uint16_t count) {
+  gif_encode_pixels(*static_cast<GifEncoder*>(encoder), pixels, count);
+}
+
 int16_t encode_picture(char* path, int16_t interlace, int16_t variant, uint8_t* tables) {
   int n = state.use_256 ? 256 : 16;
   if (state.colour_count < n) n = state.colour_count;
@@ -165,7 +169,9 @@ int16_t encode_picture(char* path, int16_t interlace, int16_t variant, uint8_t* 
   // show black and white whatever the screen shows.
   header[10] = uint8_t(0x90 + bits - 1);
   if (write_output(header, 13, kCantWrite) < 0) return kCantWrite;
-  if (write_output(dac_palette, uint16_t(n * 3), kCantWrite) < 0) return kCantWrite;
+  // The table holds as many entries as its size field says (2 to the bits):
+  // a count such as 176 is rounded up, the rest of the palette filling it.
+  if (write_output(dac_palette, uint16_t(3u << bits), kCantWrite) < 0) return kCantWrite;
   uint8_t image[11] = {','};
   put16(image + 5, out_w);
   put16(image + 7, out_h);
@@ -194,12 +200,9 @@ int16_t encode_picture(char* path, int16_t interlace, int16_t variant, uint8_t* 
         case kGifUpsideDown: y = int16_t(y + h - 1 - int16_t(r)); break;
         default: y = int16_t(y + int16_t(r)); break;
       }
-      if (display.linear_memory || display.ai_open)
-        read_screen_bytes(y, x, along, count, row);
-      else
-        read_screen_planar(y, x, along, count, row, 4);
-      if (variant == kGifClockwise || variant == kGifMirrored) std::reverse(row, row + count);
-      gif_encode_pixels(e, row, uint16_t(count));
+      // A column taller than the row buffer is read and encoded in pieces.
+      const int16_t reverse = variant == kGifClockwise || variant == kGifMirrored;
+      read_screen_line(y, x, along, uint16_t(count), reverse, row, kScratchSize, encode_piece, &e);
     }
   }
   return gif_encoder_finish(e);

@@ -79,7 +79,7 @@ int16_t write_data(Collector& c, Layout layout) {
 }
 
 int16_t write_contents(const char* path, Layout layout) {
-  if (layout == Layout::planes) state.shown_width = int16_t(state.shown_width & ~7);
+  if (layout == Layout::planes) state.shown_width = whole_plane_bytes_width(state.shown_width);
   const bool dac = state.has_dac != 0;
   uint8_t palette[768];
   uint16_t palette_length = 0;

@@ -113,6 +113,25 @@ void read_screen_planar(int16_t y, int16_t x, int16_t along_row, int16_t count, 
   port_write_index(kGc, kGcReadMap, 0);
 }
 
+void read_screen_line(int16_t y, int16_t x, int16_t along_row, uint16_t count, int16_t reverse,
+                      uint8_t* buffer, uint16_t capacity, ScreenPieceFn take, void* context) {
+  if (capacity == 0) return;
+  const bool bytes = display.linear_memory || display.ai_open;
+  for (uint16_t done = 0; done < count;) {
+    const uint16_t n = std::min<uint16_t>(capacity, uint16_t(count - done));
+    // Reversed, the first piece is the line's last n pixels.
+    const uint16_t start = reverse ? uint16_t(count - done - n) : done;
+    const int16_t px = along_row ? int16_t(x + start) : x, py = along_row ? y : int16_t(y + start);
+    if (bytes)
+      read_screen_bytes(py, px, along_row, int16_t(n), buffer);
+    else
+      read_screen_planar(py, px, along_row, int16_t(n), buffer, 4);
+    if (reverse) std::reverse(buffer, buffer + n);
+    take(context, buffer, n);
+    done = uint16_t(done + n);
+  }
+}
+
 void read_plane_row(int16_t y, uint8_t* buffer, int16_t x, int16_t width, int16_t plane) {
   port_write_index(kGc, kGcMode, 0);
   port_write_index(kGc, kGcReadMap, uint8_t(plane));
@@ -135,10 +154,11 @@ void extract_bit_plane(uint8_t mask, const uint8_t* source, uint8_t* dest) {
 
 void read_picture_row(int16_t picture_row) {
   const int16_t y = int16_t(state.margin_y + picture_row);
+  const int16_t count = std::min<int16_t>(state.shown_width, int16_t(kScratchSize));
   if (display.linear_memory || display.ai_open)
-    read_screen_bytes(y, state.margin_x, 1, state.shown_width, state.scratch_buffer);
+    read_screen_bytes(y, state.margin_x, 1, count, state.scratch_buffer);
   else
-    read_screen_planar(y, state.margin_x, 1, state.shown_width, state.scratch_buffer, 4);
+    read_screen_planar(y, state.margin_x, 1, count, state.scratch_buffer, 4);
 }
 
 void prepare_screen_row_source() {
@@ -168,6 +188,7 @@ void prepare_screen_row_source() {
   s.convert_option = desc->hicolour_variant;
   s.source_kind = s.dest_kind = desc->mode_kind;
   s.row = state.scratch_buffer;
+  s.row_size = kScratchSize;
   s.convert = 0;
 }
 

@@ -98,12 +98,13 @@ struct TiffJob {
   TiffKind kind;
   uint16_t width;  // pixels per stored row
   uint8_t* work;   // one row of up to four bytes per pixel
+  uint16_t size;   // bytes at `work`
 };
 
 // Display bytes of a row beyond what read_row copies (its row buffer's
 // size): the rest of a wide hi-colour row, read straight from the screen.
 void read_rest_of_row(const RowSource& s, uint8_t* row, int16_t copied) {
-  const uint32_t total = uint32_t(s.pixel_bytes) * s.row_bytes;
+  const uint32_t total = std::min<uint32_t>(uint32_t(s.pixel_bytes) * s.row_bytes, s.row_size);
   if (copied <= 0 || uint32_t(copied) >= total) return;
   const int16_t x = int16_t(uint32_t(s.margin_x) * s.pixel_bytes + uint32_t(copied));
   read_screen_bytes(int16_t(s.top), x, 1, int16_t(total - uint32_t(copied)), row + copied);
@@ -125,10 +126,12 @@ uint32_t next_row(TiffJob& j) {
     if (s.rows_left) --s.rows_left;
   } else if (j.kind == kTiff16) {
     s.row = state.scratch_buffer;
+    s.row_size = kScratchSize;
     read_row(&s);
     bit_planes_to_bytes(s.row, j.work, s.row_bytes, 4);
   } else {
     s.row = j.work;
+    s.row_size = j.size;
     read_rest_of_row(s, j.work, read_row(&s));
   }
   s.top = uint16_t(s.top + 1);
@@ -141,7 +144,7 @@ uint32_t next_row(TiffJob& j) {
 int16_t write_contents(const char* path, TiffKind kind) {
   prepare_screen_row_source();
   RowSource& s = *row_source;
-  TiffJob j{kind, 0, nullptr};
+  TiffJob j{kind, 0, nullptr, 0};
   if (kind == kTiff16) {
     // Planar screens are read in whole plane bytes; packed ones in whole bytes.
     j.width = display.ai_open || display.packed_16 || state.use_256 ? uint16_t((s.width + 1u) & ~1u)
@@ -160,7 +163,8 @@ int16_t write_contents(const char* path, TiffKind kind) {
   if (write_output(header, header_bytes, kFileError) < 0) return kFileError;
 
   // Room for a row of 32-bit pixels, and for the eight pixels of each plane byte.
-  j.work = static_cast<uint8_t*>(allocate(4u * j.width + 16u));
+  j.size = uint16_t(std::min<uint32_t>(4u * j.width + 16u, 0xFFFF));
+  j.work = static_cast<uint8_t*>(allocate(j.size));
   if (!j.work) return kNoMemory;
   const uint16_t limit = write_limit(kBufferCap);
   int16_t result = 0;
@@ -171,6 +175,7 @@ int16_t write_contents(const char* path, TiffKind kind) {
   if (result == 0 && buffered_write(nullptr, 0, 1, limit) < 0) result = kFileError;
   release(j.work);
   s.row = state.scratch_buffer;
+  s.row_size = kScratchSize;
   return result;
 }
 

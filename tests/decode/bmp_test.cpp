@@ -335,30 +335,36 @@ Bytes with_masks(BmpFile f, uint32_t r, uint32_t g, uint32_t b) {
 
 }  // namespace
 
-TEST_F(BmpTest, TrueColourRowsBecomeColourCubeEntriesOnAPaletteDisplay) {
-  // Without a hi-colour mode each pixel is its entry of the 6 x 6 x 6 cube.
+TEST_F(BmpTest, TrueColourRowsAreReducedToThePaletteOnAPaletteDisplay) {
+  // Without a hi-colour mode the picture's colours are reduced, as for the
+  // other true-colour pictures: one palette entry a colour (cut to 5 bits),
+  // sorted by red, then green, then blue.
   BmpFile f24{false, 2, 1, 24};
   f24.data = {0, 0, 255, 255, 255, 255, 0, 0};  // blue first: red, white; padded
   ASSERT_EQ(show(f24.build()), 0);
-  EXPECT_EQ(rows(3, 1)[0], (Bytes{5 * 36, 215, 0xEE}));
-  EXPECT_EQ(dac_palette[3 * 215], 231);  // the cube's brightest level
+  EXPECT_EQ(rows(3, 1)[0], (Bytes{0, 1, 0xEE}));
+  EXPECT_EQ(Bytes(dac_palette, dac_palette + 6), (Bytes{248, 0, 0, 248, 248, 248}));
 
   BmpFile f32{false, 1, 1, 32};
   f32.data = {255, 0, 0, 0};  // blue
   ASSERT_EQ(show(f32.build()), 0);
-  EXPECT_EQ(pixel(0, 0), 5);
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(Bytes(dac_palette, dac_palette + 3), (Bytes{0, 0, 248}));
 
+  // 16-bit words: 5-5-5 red, green (green sorts first).
   BmpFile f16{false, 2, 1, 16};
-  f16.data = {0x00, 0x7C, 0xE0, 0x03};  // 5-5-5: red, green
+  f16.data = {0x00, 0x7C, 0xE0, 0x03};
   ASSERT_EQ(show(f16.build()), 0);
-  EXPECT_EQ(rows(2, 1)[0], (Bytes{5 * 36, 5 * 6}));
+  EXPECT_EQ(rows(2, 1)[0], (Bytes{1, 0}));
+  EXPECT_EQ(Bytes(dac_palette, dac_palette + 6), (Bytes{0, 248, 0, 248, 0, 0}));
 }
 
 TEST_F(BmpTest, BitFieldsOfTheUsualLayoutsAreReadOthersRefused) {
   BmpFile f{false, 1, 1, 16, 3};
   f.data = {0xE0, 0x07, 0, 0};  // 5-6-5 green
   ASSERT_EQ(show(with_masks(f, 0xF800, 0x07E0, 0x001F)), 0);
-  EXPECT_EQ(pixel(0, 0), 5 * 6);
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(Bytes(dac_palette, dac_palette + 3), (Bytes{0, 248, 0}));  // all six green bits: 252, cut to 5
   EXPECT_EQ(header(with_masks(f, 0x0F00, 0x00F0, 0x000F)), kNotValid);  // 4-4-4
   BmpFile g{false, 1, 1, 32, 3};
   EXPECT_EQ(header(with_masks(g, 0xFF, 0xFF00, 0xFF0000)), kNotValid);  // red in the low byte

@@ -5,7 +5,13 @@
 #   buffers and draws the next image.
 # - A damaged "picdata": every field that does not fit the mode it names or
 #   the buffers that read the screen back ends the run with "File error in
-#   picdata" before any key is read.
+#   picdata" before any key is read: among them a planar screen with more
+#   rows than display memory holds (the turned GIF writers read a column
+#   of them into the row buffer) and a hi-colour screen of four planes (the
+#   TIFF writer read four planes into a row of one).
+# - A picture taller than the row buffer, turned by the GIF writers (> and
+#   <): its columns are read and written in pieces, and the file holds the
+#   whole picture turned.
 source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 
@@ -109,4 +115,66 @@ for args in "/L P256.GIF" "/S OUT.PCX"; do
   [ "$(text_row t.txt 22)" = "File error in picdata" ] || fail "picdata with $args: row 22 '$(text_row t.txt 22)'"
 done
 [ ! -e OUT.PCX ] || fail "/S wrote a file from a damaged record"
+
+# Records no mode makes, from a planar and a hi-colour screen, each with the
+# writer that read past a buffer when the record was taken.
+$PY -c "
+from PIL import Image
+im = Image.new('RGB', (320, 200))
+im.putdata([(x * 255 // 319, y * 255 // 199, (x + 2 * y) % 256) for y in range(200) for x in range(320)])
+im.save('TC.BMP')"
+/usr/bin/convert -size 320x200 plasma:fractal -colors 16 P16.GIF
+while IFS='|' read -r file opts patches keys label; do
+  [ -n "$file" ] || continue
+  rm -f "$pd" screen.state
+  run_dornex $opts /R /Z "$file"
+  [ "$status" -eq 0 ] && [ -e "$pd" ] || { fail "$label: /R $file wrote no record"; continue; }
+  cp "$pd" good.rec
+  cp good.rec damaged.rec
+  for p in ${patches//,/ }; do
+    IFS=: read -r fmt off value <<<"$p"
+    cp damaged.rec good.rec
+    patch "$fmt" "$off" "$value"
+  done
+  cp damaged.rec "$pd"
+  rm -f t.txt
+  run_dornex --keys="$keys" --text=t.txt /C
+  [ "$status" -eq 1 ] || fail "picdata $label: exit status $status, not 1"
+  grep -q "AddressSanitizer\|runtime error" stderr && fail "picdata $label: memory fault reported"
+  [ "$(text_row t.txt 22)" = "File error in picdata" ] || fail "picdata $label: row 22 '$(text_row t.txt 22)'"
+  ls OUT.* >/dev/null 2>&1 && fail "picdata $label: a file was written"
+  rm -f OUT.*
+done <<'EOF'
+P16.GIF|/E|<H:24:5000,<H:26:5000|<YYOUT{Enter}{Wait 2}{Esc}|planar screen of 5000 rows, turned GIF
+P16.GIF|/E|<H:24:5000,<H:26:5000|>YYOUT{Enter}{Wait 2}{Esc}|planar screen of 5000 rows, turned GIF clockwise
+TC.BMP|/Z|<B:17:4|SY{Wait 2}{Esc}|hi-colour screen of four planes, TIFF
+TC.BMP|/Z|<B:17:4|ZY{Wait 2}{Esc}|hi-colour screen of four planes, PCX
+TC.BMP|/Z|<B:17:4|TYY{Wait 2}{Esc}|hi-colour screen of four planes, Targa
+EOF
+
+# ---- A picture 5000 rows tall in a 256-colour mode whose display memory
+# holds them all: turned either way, each column is longer than the row
+# buffer. The files hold the whole picture turned, at the DAC's 6 bits.
+/usr/bin/convert -size 320x5000 gradient:red-blue \( -size 320x5000 gradient:black-lime \) \
+  -compose plus -composite -colors 250 TALL.GIF
+run_dornex --vram=4096 --keys='>YYCW{Enter}{Wait 2}<YYCCW{Enter}{Wait 2}{Esc}' /Z TALL.GIF
+[ "$status" -eq 0 ] || fail "tall picture turned: exit status $status ($(head -c 300 stderr))"
+grep -q "AddressSanitizer\|runtime error" stderr && fail "tall picture turned: sanitizer report"
+for turn in CW:ROTATE_270 CCW:ROTATE_90; do
+  name="${turn%%:*}"
+  [ -e "$name.GIF" ] || { fail "tall picture turned $name: no file"; continue; }
+  out="$($PY - "$name.GIF" "${turn##*:}" <<'PYEOF'
+import sys
+from PIL import Image
+want = Image.open("TALL.GIF").convert("RGB").transpose(getattr(Image.Transpose, sys.argv[2]))
+got = Image.open(sys.argv[1]).convert("RGB")
+if got.size != want.size:
+    sys.exit("size %s, not %s" % (got.size, want.size))
+bad = sum(1 for p, q in zip(got.getdata(), want.getdata()) if any(a >> 2 != b >> 2 for a, b in zip(p, q)))
+if bad:
+    sys.exit("%d pixels differ from the picture turned" % bad)
+PYEOF
+)" || fail "tall picture turned $name: $out"
+done
 finish
+

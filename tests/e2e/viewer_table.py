@@ -18,6 +18,13 @@ compared with what they must be:
   gone        the viewed file was deleted, nothing else
   ends        the run ended (exit status 0) without another wait
 
+The pieces laid over the screen by /L and by the writer chains' overlay are
+cut from other pictures: their colours are not on the screen's palette, so
+they are mapped to it or added to it (the 256-colour screen under them has
+128 colours, with room for new ones). On a hi-colour screen (a true-colour
+BMP shown in a hi-colour mode, then /C, /L or an overlay) only the writers
+of true colour run; the others beep and write nothing.
+
 Every writer key runs twice on each screen: its "Do you want to convert to
 ...?" answered Y must write the screen's picture (read back by an independent
 decoder and compared with the screenshot taken before the key) to a file
@@ -198,32 +205,34 @@ def check(kind, before, after, cwd, files_before, viewed, fresh_shot):
 #                   mirror of the screen the file must hold, and the top bits
 #                   of each component compared (6 unless given)
 #   pic, rix        pic_scx.py reads the Pictor or ColoRIX layout
+# On a hi-colour screen the last column gives the answers and the reading,
+# or None where the writer refuses the screen (a beep, nothing written).
 WRITERS = [
-    # key, files written (the first is read back), answers 256, planar, read
-    ("G", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil plain"),
-    ("I", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil plain"),
-    ("<", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil ccw"),
-    (">", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil cw"),
-    ("U", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil flip"),
-    ("M", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil mirror"),
-    # 256 colours (not 24 bits) on the 256-colour screen; the planar screen
-    # asks nothing (16 colours in four planes)
-    ("Z", ["*.PCX"], "N", "", "pil plain"),
+    # key, files written (the first is read back), answers 256, planar, read, hi-colour
+    ("G", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil plain", None),
+    ("I", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil plain", None),
+    ("<", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil ccw", None),
+    (">", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil cw", None),
+    ("U", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil flip", None),
+    ("M", ["OUT.GIF"], "YOUT{Enter}", "YOUT{Enter}", "pil mirror", None),
+    # 256 colours (not 24 bits) on the 256-colour screen; the planar and
+    # hi-colour screens ask nothing (16 colours in four planes, 24 bits)
+    ("Z", ["*.PCX"], "N", "", "pil plain", ("", "pil plain 5")),
     # compressed: RLE8, RLE4
-    ("W", ["*.BMP"], "Y", "Y", "pil plain"),
+    ("W", ["*.BMP"], "Y", "Y", "pil plain", None),
     # 8-bit palette (not 24 bits) on the 256-colour screen; 4 bits on the
-    # planar screen, which asks nothing
-    ("S", ["*.TIF"], "N", "", "pil plain"),
+    # planar screen and 24 bits on the hi-colour one, which ask nothing
+    ("S", ["*.TIF"], "N", "", "pil plain", ("", "pil plain 5")),
     # Targa 24 compressed; Targa 16 uncompressed (5 bits a component)
-    ("T", ["*.TGA"], "YY", "NN", "pil plain 5"),
+    ("T", ["*.TGA"], "YY", "NN", "pil plain 5", ("YY", "pil plain 5")),
     # not the enhanced (chunky) form; compressed
-    ("D", ["*.LBM"], "NY", "NY", "netpbm plain"),
+    ("D", ["*.LBM"], "NY", "NY", "netpbm plain", None),
     # the PAL question answered Y above, then the CUT question
-    ("C", ["*.CUT", "*.PAL"], "Y", "Y", "magick plain"),
+    ("C", ["*.CUT", "*.PAL"], "Y", "Y", "magick plain", None),
     # four planes ("Do you want a Pictor file?") on the planar screen
-    ("P", ["*.PIC"], "", "Y", "pic"),
+    ("P", ["*.PIC"], "", "Y", "pic", None),
     # ColoRIX, not EGA Paint, on the planar screen
-    ("R", ["*.SC?"], "", "N", "rix"),
+    ("R", ["*.SC?"], "", "N", "rix", None),
 ]
 
 
@@ -248,7 +257,12 @@ def check_writer(answer, read, written, cwd, base, files_before, before, mid, af
     if [f for f in files_before if f not in files]:
         return "files gone: %s" % [f for f in files_before if f not in files]
     a = pixels(before)
-    if answer == "N":
+    if answer == "refused":
+        if new:
+            return "a refused writer wrote %s" % new
+        if pixels(mid) != a:
+            return "the screen changed after a refused writer"
+    elif answer == "N":
         if new:
             return "N wrote %s" % new
         if pixels(mid) != a:
@@ -278,16 +292,28 @@ def setup_resumed(cwd, mode_args, big):
 
 
 def make_pictures():
-    """A 256-colour and a 16-colour picture, and pieces of each: their colours
-    are all on the picture's palette, so pieces laid over it without a new
-    palette (/L, F) show them exactly."""
-    for name, colours in (("P256", 256), ("P16", 16)):
+    """A 256-, a 128- and a 16-colour picture and a true-colour BMP, each
+    with a small piece of itself (its colours are all on the picture's
+    palette, so the overlay command shows them exactly) and a piece of
+    another picture, of other colours, that /L and the writer chains lay
+    over it."""
+    magick = lambda *a: subprocess.run(["/usr/bin/convert", *a], cwd=WORK, check=True)
+    for name, colours in (("P256", 256), ("P128", 128), ("P16", 16), ("TC", 0)):
         if os.path.exists(os.path.join(WORK, name + "_SMALL.GIF")):
             continue
-        magick = lambda *a: subprocess.run(["/usr/bin/convert", *a], cwd=WORK, check=True)
-        magick("-size", "320x200", "plasma:fractal", "-colors", str(colours), name + ".GIF")
-        magick(name + ".GIF", "-crop", "100x60+50+40", "+repage", name + "_PART.GIF")
-        magick(name + ".GIF", "-crop", "60x40+10+10", "+repage", name + "_SMALL.GIF")
+        if colours:
+            magick("-seed", "3", "-size", "320x200", "plasma:fractal", "-colors", str(colours), name + ".GIF")
+            source = name + ".GIF"
+        else:
+            im = Image.new("RGB", (320, 200))
+            im.putdata([((x * 255) // 319, (y * 255) // 199, ((x + 2 * y) * 5) % 256)
+                        for y in range(200) for x in range(320)])
+            im.save(os.path.join(WORK, name + ".BMP"))
+            source = name + ".BMP"
+        magick("-seed", "11", "-size", "100x60", "plasma:fractal", "-colors", str(min(colours or 48, 48)),
+               name + "_PART.GIF")
+        magick(source, "-crop", "60x40+10+10", "+repage", *([] if colours else ["-colors", "64"]),
+               name + "_SMALL.GIF")
 
 
 def prepare(args, mode_args, source):
@@ -297,12 +323,12 @@ def prepare(args, mode_args, source):
     shutil.rmtree(cwd, ignore_errors=True)
     os.mkdir(cwd)
     stem = source[:-4]
-    shutil.copy(os.path.join(WORK, source), os.path.join(cwd, "BIG.GIF"))
+    shutil.copy(os.path.join(WORK, source), os.path.join(cwd, "BIG" + source[-4:]))
     shutil.copy(os.path.join(WORK, stem + "_PART.GIF"), os.path.join(cwd, "PART.GIF"))
     shutil.copy(os.path.join(WORK, stem + "_SMALL.GIF"), os.path.join(cwd, "SMALL.GIF"))
     state = os.path.join(cwd, "screen.state")
     if args[0] in ("/C", "/L"):
-        shutil.copy(setup_resumed(cwd, mode_args, "BIG.GIF"), state)
+        shutil.copy(setup_resumed(cwd, mode_args, "BIG" + source[-4:]), state)
     return cwd, state
 
 
@@ -320,17 +346,22 @@ def main():
         ("/C planar", ["/C"], "", "BIG.GIF", 2, ["/E"], "P16.GIF", (160, 140, 320, 200)),
         # After /L and after an overlay the screen holds a composite picture:
         # the writers write the whole screen.
-        ("/L 256", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 1, [], "P256.GIF", None),
+        ("/L 256", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 1, [], "P128.GIF", None),
         ("/L planar", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 2, ["/E"], "P16.GIF",
          None),
-        ("F 256", ["/Z", "BIG.GIF"], "FPART{Enter}100{Enter}60{Enter}", "BIG.GIF", 1, [], "P256.GIF",
+        ("F 256", ["/Z", "BIG.GIF"], "FPART{Enter}100{Enter}60{Enter}", "BIG.GIF", 1, [], "P128.GIF",
          None),
         ("F planar", ["/E", "/Z", "BIG.GIF"], "FPART{Enter}96{Enter}60{Enter}", "BIG.GIF", 2, ["/E"],
          "P16.GIF", None),
+        # Hi-colour screens: the writers only (column 3).
+        ("/C hicolour", ["/C"], "", "BIG.BMP", 3, [], "TC.BMP", None),
+        ("/L hicolour", ["/L", "/Z", "/X0", "/Y0", "PART.GIF"], "", "PART.GIF", 3, [], "TC.BMP", None),
+        ("F hicolour", ["/Z", "BIG.BMP"], "FPART{Enter}100{Enter}60{Enter}", "BIG.BMP", 3, [], "TC.BMP",
+         None),
     ]
     for name, args, setup_keys, viewed, column, mode_args, source, rect in screens:
         own_args = [] if args[0] in ("/C", "/L") else mode_args
-        for keys, on_256, on_planar, special in COMMANDS if "commands" in PARTS else []:
+        for keys, on_256, on_planar, special in COMMANDS if "commands" in PARTS and column < 3 else []:
             kind = special.get(name, on_256 if column == 1 else on_planar)
             cwd, state = prepare(args, mode_args, source)
             # The fresh run: the viewed file alone, in its own mode, with the key.
@@ -352,16 +383,19 @@ def main():
                 failures.append("%s: %s" % (label, problem))
             else:
                 print("ok  %s (%s)" % (label, kind))
-        for key, written, answers_256, answers_planar, read in WRITERS if "writers" in PARTS else []:
-            for answer in ("Y", "N"):
+        for key, written, answers_256, answers_planar, read, hicolour in WRITERS if "writers" in PARTS else []:
+            answers = answers_256 if column == 1 else answers_planar
+            if column == 3 and hicolour:
+                answers, read = hicolour
+            for answer in ("Y", "N") if column < 3 or hicolour else ("refused",):
                 cwd, state = prepare(args, mode_args, source)
                 files_before = folder(cwd)
                 kept = contents(os.path.join(cwd, viewed))
                 shots = [os.path.join(cwd, n + ".png") for n in ("before", "mid", "after")]
-                keys = key + answer
+                keys = key + (answer if answer != "refused" else "")
                 if answer == "Y":
                     # The packing notice stays a second: the next event waits it out.
-                    keys += (answers_256 if column == 1 else answers_planar) + "{Wait 2}"
+                    keys += answers + "{Wait 2}"
                 # J is no command: it only closes the message boxes.
                 script = "%s{Shot %s}%s{Shot %s}J{Shot %s}{Esc}" % (setup_keys, shots[0], keys,
                                                                    shots[1], shots[2])
@@ -380,7 +414,7 @@ def main():
                 if problem:
                     failures.append("%s: %s" % (label, problem))
                 else:
-                    print("ok  %s (%s)" % (label, "nothing written" if answer == "N" else "written"))
+                    print("ok  %s (%s)" % (label, {"N": "nothing written", "Y": "written"}.get(answer, answer)))
     for f in failures:
         print("FAIL: " + f, file=sys.stderr)
     sys.exit(1 if failures else 0)

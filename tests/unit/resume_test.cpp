@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -16,6 +17,19 @@ std::vector<uint8_t> read_host(const std::filesystem::path& p) {
 class ResumeTest : public ProgramTest {
  protected:
   // A 640 x 480 256-colour picture, 600 x 400, centred.
+  // A mode of another kind, with the geometry such a mode has: bits and
+  // bytes a pixel, the line in display memory, the rows that fit 1 MB.
+  void describe_kind(uint8_t kind, uint8_t planes) {
+    static constexpr uint8_t kBits[6] = {1, 8, 15, 16, 24, 32}, kBytes[6] = {1, 1, 2, 2, 3, 4};
+    ImageDesc& d = *desc;
+    d.mode_kind = kind;
+    d.plane_count = planes;
+    d.pixel_bytes = kBytes[kind];
+    d.pixel_bits = kind == 0 && planes == 1 ? 4 : kBits[kind];
+    d.bytes_per_line = kind == 0 ? (planes == 4 ? 80 : 320) : uint16_t(640 * kBytes[kind]);
+    d.virtual_rows = uint16_t(std::min<uint32_t>(kind == 0 && planes == 4 ? 65536u / 80 : 1048576u / d.bytes_per_line, 1638));
+  }
+
   void describe_picture() {
     ImageDesc& d = *desc;
     d.screen_height = 480;
@@ -114,7 +128,7 @@ TEST_F(ResumeTest, ColourClassAndCharacterHeightFollowTheRecord) {
     static uint8_t scratch[kScratchSize];
     state.scratch_buffer = scratch;
     describe_picture();
-    desc->mode_kind = c.mode_kind;
+    describe_kind(c.mode_kind, c.mode_kind == 0 ? 4 : 1);
     state.mode256_index = c.mode256_index;
     write_resume_file();
     reset_program_state();
@@ -199,10 +213,7 @@ TEST_F(ResumeTest, ResumedModeSetsTheMemoryLayout) {
     reset_display_state();
     state.scratch_buffer = scratch;
     describe_picture();
-    desc->mode_kind = c.mode_kind;
-    desc->plane_count = c.plane_count;
-    desc->pixel_bytes = c.mode_kind == 3 ? 2 : 1;
-    desc->bytes_per_line = c.mode_kind == 3 ? 1280 : desc->bytes_per_line;
+    describe_kind(c.mode_kind, c.plane_count);
     write_resume_file();
     reset_program_state();
     reset_display_state();
