@@ -104,6 +104,9 @@ int16_t current_drive();  // 0 = A
 // and the leading backslash. 0, or -1 when the drive does not answer.
 int16_t current_directory(int drive, char* out, int size);
 int16_t copy_file(const char* source, const char* destination);
+// Why the last delete_file, copy_file or rename_file that failed failed: a
+// DOS error code (mach::kErrAccessDenied, mach::kErrDiskFull, ...).
+int16_t last_file_error();
 
 // The big working buffers and what release_resources frees by flag bit.
 struct WorkBuffers {
