@@ -174,6 +174,9 @@ bool key_available();
 uint16_t key_read();  // scan << 8 | ASCII; waits
 int16_t key_unget(uint8_t scan_code);  // the console's one-key push-back
 uint32_t tick_count();
+// The same clock read, taken to note when something starts: it is no wait,
+// so the machine lets no input arrive at it.
+uint32_t tick_count_noted();
 // A wait loop found nothing and will check again: the machine may let input
 // arrive (a decoder's check between rows is no wait and does not call it).
 void wait_idle();

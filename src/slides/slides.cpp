@@ -211,7 +211,7 @@ void split_slide_name(const char* name, char* path, char* picture_dir) {
 
 // The slide file's full DOS path for a message: drive, directory from the
 // root, name.
-void full_path(const char* path, char* out) {
+void full_path(const char* path, char* out, size_t size) {
   char drive = char('A' + current_drive());
   const char* rest = path;
   if (std::isalpha(uint8_t(path[0])) && path[1] == ':') {
@@ -220,7 +220,7 @@ void full_path(const char* path, char* out) {
   }
   char dir[kPathBuf] = "";
   if (rest[0] != '\\' && drive >= 'C') current_directory(drive - 'A' + 1, dir, kPathBuf);
-  std::snprintf(out, kPathBuf, "%c:%s%s%s%s", drive, rest[0] == '\\' ? "" : "\\", dir,
+  std::snprintf(out, size, "%c:%s%s%s%s", drive, rest[0] == '\\' ? "" : "\\", dir,
                 dir[0] && rest[0] != '\\' ? "\\" : "", rest);
 }
 
@@ -304,7 +304,7 @@ void show_entry(Player& pl, const SlideEntry& e, const char* path) {
   if (pl.result == kNoMemory) {
     pl.result = view_file(path, kStageShow, 0);
     pl.new_start = false;
-    pl.start = read_ticks();
+    pl.start = tick_count_noted();  // the start of a picture's time: no wait
   } else {
     pl.result = view_file(path, kStageShowPreloaded, 0);
   }
@@ -327,7 +327,7 @@ void play_entry(Player& pl, const SlideEntry& e) {
   state.double_size = 0;
   if (std::strcmp(e.name, "QUIT") == 0) {
     pl.done = true;
-    pl.start = read_ticks();
+    pl.start = tick_count_noted();  // the start of a picture's time: no wait
     wait_turn(pl, pl.last_delay);
     return;
   }
@@ -337,7 +337,7 @@ void play_entry(Player& pl, const SlideEntry& e) {
   if (e.mode_number > 10) state.use_256 = 0;
   restore_256_flag();
   if (pl.new_start) {
-    pl.start = read_ticks();
+    pl.start = tick_count_noted();  // the start of a picture's time: no wait
   } else {
     pl.new_start = true;
   }
@@ -402,8 +402,8 @@ int16_t run_slide_file(const char* name) {
   split_slide_name(name, path, state.spec_dir);
   const int length = read_slide_text(path, text);
   if (length < 0) {
-    char full[kPathBuf];
-    full_path(path, full);
+    char full[2 * kPathBuf];
+    full_path(path, full, sizeof full);
     print_joined("Can't open ", full);
     exit_program(1);
   }
@@ -416,7 +416,12 @@ int16_t run_slide_file(const char* name) {
   poll_state.slide_pause_key = 0;
   const int16_t result = play_slides(entries, count);
   set_video_mode(3, 0, 0, 0);
-  for (int i = 0; i < long_name_count; ++i) print_joined("Can't open ", state.spec_dir, long_names[i]);
+  for (int i = 0; i < long_name_count; ++i) {
+    char named[kPathBuf + kLongNameSize], full[2 * kPathBuf + kLongNameSize];
+    std::snprintf(named, sizeof named, "%s%s", state.spec_dir, long_names[i]);
+    full_path(named, full, sizeof full);
+    print_joined("Can't open ", full);
+  }
   poll_state.slide_stop_key = 0;
   state.slideshow_active = 0;
   release(entries);
