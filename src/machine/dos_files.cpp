@@ -383,7 +383,10 @@ int dos_copy_file(const std::string& source, const std::string& dest_dir) {
   struct stat st;
   // A name that DOS does not show there: a link out of the drive, or a host
   // name that differs from another only by case.
-  if (!dst.exists && ::fstatat(out_dir.fd, out_dir.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+  // The DOS name's own host form is checked too.
+  const std::string dos_leaf = fs::path(dst.host).filename().string();
+  if (!dst.exists && (::fstatat(out_dir.fd, out_dir.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+                      ::fstatat(out_dir.fd, dos_leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0))
     return -kErrFileExists;
   int in = open_existing(src.target, src.drive, O_RDONLY, kAccessRead);
   if (in < 0) return in;

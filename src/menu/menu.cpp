@@ -517,8 +517,10 @@ Command delete_command() {
     const bool read_only = find_first(state.spec_name, kAttrHidden | kAttrSystem, f) == 0 &&
                            (f.attr & mach::kAttrReadOnly);
     if (!failed++) {
+      const int16_t e = last_file_error();
       reason = read_only ? "it is read-only"
-                         : last_file_error() == mach::kErrFileNotFound ? "file not found" : "access denied";
+               : e == mach::kErrFileNotFound || e == mach::kErrPathNotFound ? "file not found"
+                                                                              : "access denied";
       std::snprintf(first, sizeof first, "%s", state.spec_name);
     }
   }
@@ -589,6 +591,8 @@ Command margins_command() {
 
 // The folder the menu lists, as a full path with its drive and a final
 // backslash, so that a slide file naming it plays from wherever it is started.
+constexpr int kFolderSize = 2 * kPathBuf;
+
 void listed_folder(char* out) {
   char dir[kPathBuf];
   std::snprintf(dir, sizeof dir, "%s", menu.menu_spec);
@@ -607,7 +611,7 @@ void listed_folder(char* out) {
   }
   char cwd[kPathBuf] = "";
   if (rest[0] != '\\' && drive >= 'C') current_directory(drive - 'A' + 1, cwd, kPathBuf);
-  std::snprintf(out, kPathBuf, "%c:\\%s%s%s", drive, cwd, cwd[0] ? "\\" : "", rest[0] == '\\' ? rest + 1 : rest);
+  std::snprintf(out, kFolderSize, "%c:\\%s%s%s", drive, cwd, cwd[0] ? "\\" : "", rest[0] == '\\' ? rest + 1 : rest);
 }
 
 Command slide_file_command() {
@@ -618,7 +622,7 @@ Command slide_file_command() {
   if (r < 0 || !name[0]) return next_key();  // Escape cancels
   if (!std::strchr(name, '.')) std::strncat(name, ".SLD", sizeof name - std::strlen(name) - 1);
   // A bare name is saved beside the pictures it lists.
-  char folder[kPathBuf], path[kPathBuf + 16];
+  char folder[kFolderSize], path[kFolderSize + 16];
   listed_folder(folder);
   if (std::strchr(name, '\\') || std::strchr(name, ':')) {
     std::snprintf(path, sizeof path, "%s", name);
@@ -631,7 +635,7 @@ Command slide_file_command() {
     menu.status_dirty = 1;
     return next_key();
   }
-  char line[kPathBuf + 8];
+  char line[kFolderSize + 8];
   auto put = [h, &line](int n) { return write_file(h, line, uint16_t(n)) == n; };
   bool whole = put(std::snprintf(line, sizeof line, "d %d\r\n", menu.slide_delay)) &&
                put(std::snprintf(line, sizeof line, "p %s\r\n", folder));
@@ -642,12 +646,12 @@ Command slide_file_command() {
   }
   close_file(h);
   if (!whole) {
-    std::snprintf(state.filespec, kPathBuf, "%s", path);
+    std::snprintf(state.filespec, kPathBuf, "%.*s", kPathBuf - 1, path);
     leave_code_set = true;
     leave_code = kFileError;
     return {kLeave, 0, -1};
   }
-  char saved[kPathBuf + 16];
+  char saved[kFolderSize + 32];
   std::snprintf(saved, sizeof saved, "File saved as %s", path);
   menu_status(saved);
   menu.status_dirty = 1;

@@ -38,7 +38,7 @@ void release_tree() {
   tree.lines = nullptr;
 }
 
-constexpr int kCacheNameSize = kPathBuf + 10;
+constexpr int kCacheNameSize = kPathBuf + 16;
 
 // The cache of a drive is named by the drive's volume serial number and its
 // letter ("1A2B3C4D.$$C"): a letter stands for another folder in another

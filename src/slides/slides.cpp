@@ -418,7 +418,7 @@ int16_t run_slide_file(const char* name) {
   set_video_mode(3, 0, 0, 0);
   for (int i = 0; i < long_name_count; ++i) {
     char named[kPathBuf + kLongNameSize], full[2 * kPathBuf + kLongNameSize];
-    std::snprintf(named, sizeof named, "%s%s", state.spec_dir, long_names[i]);
+    std::snprintf(named, sizeof named, "%s%.*s", state.spec_dir, kLongNameSize, long_names[i]);
     full_path(named, full, sizeof full);
     print_joined("Can't open ", full);
   }
