@@ -237,7 +237,9 @@ int16_t cycle_colours(int16_t seconds, int16_t speed) {
       load_palette_registers(ega_palette);
     }
     ++k;
-    wait_idle();  // the animation runs until the user presses a key
+    // Without a time limit the animation runs until the user presses a key;
+    // with one, the clock read above is the wait.
+    if (seconds == 0) wait_idle();
     if (!key_available()) continue;
     const uint16_t key = key_read();
     const uint8_t ascii = key & 0xFF, scan = key >> 8;

@@ -60,8 +60,8 @@ void clock_reset(bool virtual_clock) {
 
 bool clock_is_virtual() { return clk().is_virtual; }
 
-uint32_t bios_ticks() {
-  machine_input_check(InputCheck::tick_read);
+uint32_t bios_ticks(bool is_wait) {
+  if (is_wait) machine_input_check(InputCheck::tick_read);
   const uint32_t ticks = clk().is_virtual ? virtual_ticks() : real_ticks();
   store_bda_ticks(ticks);
   // A program reading the clock is waiting for it: let the next tick come.

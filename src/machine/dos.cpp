@@ -2,6 +2,7 @@
 // and the translation between DOS paths and host paths.
 #include "machine/dos.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,11 @@ std::vector<std::string> normalise(const std::string& rest, const Drive& d) {
   return parts;
 }
 
+bool within_root(const fs::path& p, const std::string& root) {
+  fs::path rel = p.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
 const dosname::NameEntry* find_name(const std::vector<dosname::NameEntry>& names,
                                     const std::string& dos) {
   for (const auto& e : names)
@@ -108,7 +114,16 @@ void walk(Resolved& r) {
     }
     host /= e->host;
     fs::path real = host;
-    if (fs::is_symlink(host, ec)) real = fs::canonical(host, ec);
+    if (fs::is_symlink(host, ec)) {
+      // The listing that let the link in may be older than the link's
+      // target: a link that leads out of the drive now is not there.
+      real = fs::canonical(host, ec);
+      if (ec || !within_root(real, g_state.drives[r.drive].root)) {
+        if (!last) r.err = -kErrPathNotFound;
+        r.exists = r.is_dir = false;
+        break;
+      }
+    }
     r.is_dir = fs::is_directory(real, ec);
     if (last) {
       r.target = real.string();
@@ -195,6 +210,45 @@ std::vector<dosname::NameEntry> names_of(const std::string& host_dir) {
   return table;
 }
 
+// Whether the folder open as `fd` lies in the drive's folder now: its
+// parents are walked up by ".." from the open folder itself, so no name on
+// the way can be swapped for a link between the check and the use of `fd`.
+bool fd_in_drive(int fd, int drive) {
+  struct stat root, cur;
+  if (drive < 0 || drive >= kDriveCount || g_state.drives[drive].root.empty() ||
+      ::stat(g_state.drives[drive].root.c_str(), &root) != 0)
+    return false;
+  int at = ::dup(fd);
+  constexpr int kDepthLimit = 4096;
+  bool inside = false;
+  for (int depth = 0; at >= 0 && depth < kDepthLimit; ++depth) {
+    if (::fstat(at, &cur) != 0) break;
+    if (cur.st_dev == root.st_dev && cur.st_ino == root.st_ino) {
+      inside = true;
+      break;
+    }
+    int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat parent;
+    const bool top = up < 0 || (::fstat(up, &parent) == 0 && parent.st_dev == cur.st_dev &&
+                                parent.st_ino == cur.st_ino);
+    ::close(at);
+    at = up;
+    if (top) break;
+  }
+  if (at >= 0) ::close(at);
+  return inside;
+}
+
+int open_dir_in_drive(const std::string& dir, int drive) {
+  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!fd_in_drive(fd, drive)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool is_drive_root(const std::string& host_dir) {
   for (const auto& d : g_state.drives)
     if (!d.root.empty() && d.root == host_dir) return true;
@@ -236,6 +290,13 @@ bool dos_mount(char letter, const std::string& host_dir) {
 std::string dos_mount_dir(char letter) {
   int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
   return d >= 0 && d < kDriveCount ? g_state.drives[d].root : std::string();
+}
+
+uint32_t dos_volume_serial(int drive) {
+  if (drive < 0 || drive >= kDriveCount || g_state.drives[drive].root.empty()) return 0;
+  uint32_t h = 2166136261u;  // FNV-1a over the folder's canonical path
+  for (unsigned char c : g_state.drives[drive].root) h = (h ^ c) * 16777619u;
+  return h ? h : 1;
 }
 
 char dos_next_free_letter() {

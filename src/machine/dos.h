@@ -12,7 +12,9 @@ enum DosError : int {
   kErrFunction = 1, kErrFileNotFound = 2, kErrPathNotFound = 3, kErrTooManyOpen = 4,
   kErrAccessDenied = 5, kErrBadHandle = 6, kErrMcbDestroyed = 7, kErrNoMemory = 8,
   kErrBadBlock = 9, kErrInvalidAccess = 12, kErrInvalidDrive = 15, kErrNotSameDevice = 17,
-  kErrNoMoreFiles = 18, kErrNotReady = 21, kErrFileExists = 80,
+  kErrNoMoreFiles = 18, kErrNotReady = 21, kErrDiskFull = 39, kErrFileExists = 80,
+  // Not a DOS code: the copy service's refusal to copy a file onto itself.
+  kErrSameFile = 0x100,
 };
 
 // File attributes.
@@ -24,6 +26,9 @@ void dos_reset();  // no drives, no open files, arena rebuilt
 // Maps drive letter ('C'..'Z') to a host directory. False if it is no directory.
 bool dos_mount(char letter, const std::string& host_dir);
 std::string dos_mount_dir(char letter);  // empty when not mounted
+// The drive's volume serial number (0 = A): made from its host folder, so
+// that one letter over another folder has another number; 0 when unmounted.
+uint32_t dos_volume_serial(int drive);
 char dos_next_free_letter();             // 0 when none
 // Host path of an existing host file or directory -> its DOS path (drive,
 // aliases), or empty when it lies outside every mounted drive.
@@ -79,7 +84,10 @@ struct FileIdentity {
 bool dos_file_identity(const std::string& dos_path, FileIdentity& id);
 
 // The file-copy service: copies `source` into directory `dest_dir` under the
-// same name. A direct copy, never a command line. 0 or -error.
+// same name (a new file takes the source's host name). A direct copy, never a
+// command line. 0 or -error: kErrSameFile for the file itself (under any
+// drive letter), kErrFileExists when the name is taken there by something
+// DOS does not show, kErrDiskFull when the disk fills.
 int dos_copy_file(const std::string& source, const std::string& dest_dir);
 
 // ---- Conventional memory arena (16-byte paragraphs) ------------------------

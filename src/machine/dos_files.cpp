@@ -62,12 +62,35 @@ int take_slot(int fd, int access) {
   return kFirstHandle + slot;
 }
 
+// The folder that holds host path `host`, opened and checked against the
+// drive's folder at this moment, and the last part's name in it.
+struct CheckedDir {
+  int fd = -1;
+  std::string leaf;
+  CheckedDir() = default;
+  CheckedDir(const CheckedDir&) = delete;
+  CheckedDir& operator=(const CheckedDir&) = delete;
+  ~CheckedDir() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// 0, or -kErrPathNotFound when the folder is gone or now leads out of the drive.
+int open_checked_dir(const std::string& host, int drive, CheckedDir& dir) {
+  const fs::path p(host);
+  dir.leaf = p.filename().string();
+  dir.fd = open_dir_in_drive(p.parent_path().string(), drive);
+  return dir.fd >= 0 && !dir.leaf.empty() ? 0 : -kErrPathNotFound;
+}
+
 // Opens an existing host file: regular files only (a FIFO, a device or a
 // folder named like a picture cannot be opened; opening does not wait on a
 // FIFO), and never through a symbolic link (`host` is already its target).
-int open_existing(const std::string& host, int flags, int access) {
+int open_existing(const std::string& host, int drive, int flags, int access) {
   if (free_slot() < 0) return -kErrTooManyOpen;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  CheckedDir dir;
+  if (int err = open_checked_dir(host, drive, dir)) return err;
+  int fd = ::openat(dir.fd, dir.leaf.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno_to_dos(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -79,9 +102,11 @@ int open_existing(const std::string& host, int flags, int access) {
 }
 
 // Creates a new host file: never an existing entry, so never a link's target.
-int create_new(const std::string& host, mode_t mode) {
+int create_new(const std::string& host, int drive, mode_t mode) {
   if (free_slot() < 0) return -kErrTooManyOpen;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  CheckedDir dir;
+  if (int err = open_checked_dir(host, drive, dir)) return err;
+  int fd = ::openat(dir.fd, dir.leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return errno == EEXIST ? -kErrAccessDenied : errno_to_dos(errno);
   return take_slot(fd, kAccessReadWrite);
 }
@@ -184,7 +209,7 @@ int dos_open(const std::string& name, int access) {
   if (!r.exists) return -kErrFileNotFound;
   // The read-only attribute holds whatever the host user may do.
   if (r.is_dir || (access != kAccessRead && host_read_only(r.target))) return -kErrAccessDenied;
-  return open_existing(r.target, open_flags(access), access);
+  return open_existing(r.target, r.drive, open_flags(access), access);
 }
 
 int dos_create(const std::string& name, uint8_t attr) {
@@ -194,7 +219,8 @@ int dos_create(const std::string& name, uint8_t attr) {
   if (r.is_dir || (r.exists && host_read_only(r.target))) return -kErrAccessDenied;
   if (int err = r.exists ? 0 : check_new_name(r)) return err;
   forget_listing();
-  int h = r.exists ? open_existing(r.target, O_RDWR, kAccessReadWrite) : create_new(r.host, 0666);
+  int h = r.exists ? open_existing(r.target, r.drive, O_RDWR, kAccessReadWrite)
+                   : create_new(r.host, r.drive, 0666);
   if (h < 0) return h;
   if (r.exists && ::ftruncate(file_of(h)->fd, 0) != 0) {
     dos_close(h);
@@ -282,8 +308,10 @@ int dos_delete(const std::string& name) {
   if (r.err) return r.err;
   if (!r.exists) return -kErrFileNotFound;
   if (r.is_dir || host_read_only(r.host)) return -kErrAccessDenied;
+  CheckedDir dir;
+  if (open_checked_dir(r.host, r.drive, dir) != 0) return -kErrFileNotFound;
   forget_listing();
-  return ::unlink(r.host.c_str()) == 0 ? 0 : errno_to_dos(errno);
+  return ::unlinkat(dir.fd, dir.leaf.c_str(), 0) == 0 ? 0 : errno_to_dos(errno);
 }
 
 int dos_rename(const std::string& from, const std::string& to) {
@@ -293,11 +321,18 @@ int dos_rename(const std::string& from, const std::string& to) {
   Resolved b = resolve(to);
   if (b.err) return b.err;
   if (b.drive != a.drive) return -kErrNotSameDevice;
-  struct stat st;
-  if (b.exists || ::lstat(b.host.c_str(), &st) == 0) return -kErrAccessDenied;  // a hidden link too
+  if (b.exists) return -kErrAccessDenied;
   if (int err = check_new_name(b)) return err;
+  CheckedDir from_dir, to_dir;
+  if (open_checked_dir(a.host, a.drive, from_dir) != 0) return -kErrFileNotFound;
+  if (open_checked_dir(b.host, b.drive, to_dir) != 0) return -kErrPathNotFound;
+  struct stat st;
+  if (::fstatat(to_dir.fd, to_dir.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return -kErrAccessDenied;  // a hidden link, or a name that differs only by case
   forget_listing();
-  return ::rename(a.host.c_str(), b.host.c_str()) == 0 ? 0 : -kErrAccessDenied;
+  return ::renameat(from_dir.fd, from_dir.leaf.c_str(), to_dir.fd, to_dir.leaf.c_str()) == 0
+             ? 0
+             : -kErrAccessDenied;
 }
 
 // ---- Directory search ------------------------------------------------------
@@ -341,21 +376,35 @@ int dos_copy_file(const std::string& source, const std::string& dest_dir) {
   if (!dir.exists || !dir.is_dir) return -kErrPathNotFound;
   Resolved dst = resolve(path_in_dir(dest_dir, src.parts.back()));
   if (dst.err) return dst.err;
-  if (dst.is_dir || (dst.exists && host_read_only(dst.host))) return -kErrAccessDenied;
+  if (dst.is_dir) return -kErrFileExists;
   std::error_code ec;
-  if (dst.exists && fs::equivalent(src.target, dst.target, ec)) return -kErrAccessDenied;
-  struct stat st;
-  if (!dst.exists && ::lstat(dst.host.c_str(), &st) == 0) return -kErrAccessDenied;  // a hidden link
+  // Also the same file under a second drive letter or through a link.
+  if (dst.exists && fs::equivalent(src.target, dst.target, ec)) return -kErrSameFile;
+  if (dst.exists && host_read_only(dst.target)) return -kErrAccessDenied;
   if (int err = dst.exists ? 0 : check_new_name(dst)) return err;
-  int in = open_existing(src.target, O_RDONLY, kAccessRead);
+  // A new file keeps the source's host name, so that a long name shown
+  // under its alias arrives as itself; the alias it is shown under there is
+  // made from that same name.
+  const fs::path final_path =
+      dst.exists ? fs::path(dst.target) : fs::path(dst.host).parent_path() / fs::path(src.host).filename();
+  CheckedDir out_dir;
+  if (open_checked_dir(final_path.string(), dst.drive, out_dir) != 0) return -kErrPathNotFound;
+  struct stat st;
+  // A name that DOS does not show there: a link out of the drive, or a host
+  // name that differs from another only by case.
+  // The DOS name's own host form is checked too.
+  const std::string dos_leaf = fs::path(dst.host).filename().string();
+  if (!dst.exists && (::fstatat(out_dir.fd, out_dir.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+                      ::fstatat(out_dir.fd, dos_leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0))
+    return -kErrFileExists;
+  int in = open_existing(src.target, src.drive, O_RDONLY, kAccessRead);
   if (in < 0) return in;
   // The copy is written under a passing name beside its place and renamed
   // over it only when it is whole: a full disk leaves neither a partial copy
   // nor a damaged older file of that name.
-  const fs::path final_path(dst.exists ? dst.target : dst.host);
-  const fs::path part = final_path.parent_path() / (".dornel-copy-" + std::to_string(::getpid()));
-  ::unlink(part.c_str());  // a passing name of ours left by a run that died
-  int out = create_new(part.string(), 0666);
+  const std::string part = ".dornel-copy-" + std::to_string(::getpid());
+  ::unlinkat(out_dir.fd, part.c_str(), 0);  // a passing name of ours left by a run that died
+  int out = create_new((final_path.parent_path() / part).string(), dst.drive, 0666);
   if (out < 0) {
     dos_close(in);
     return out;
@@ -363,6 +412,7 @@ int dos_copy_file(const std::string& source, const std::string& dest_dir) {
   forget_listing();
   int in_fd = file_of(in)->fd, out_fd = file_of(out)->fd;
   bool ok = true;
+  int err = -kErrAccessDenied;
   char buf[65536];
   while (ok) {
     ssize_t n = ::read(in_fd, buf, sizeof buf);
@@ -375,14 +425,15 @@ int dos_copy_file(const std::string& source, const std::string& dest_dir) {
       ssize_t put = ::write(out_fd, buf + done, size_t(n - done));
       if (put < 0 && errno == EINTR) continue;
       ok = put > 0;
+      if (put < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) err = -kErrDiskFull;
       done += put > 0 ? put : 0;
     }
   }
   dos_close(in);
   dos_close(out);
-  if (ok) ok = ::rename(part.c_str(), final_path.c_str()) == 0;
-  if (!ok) ::unlink(part.c_str());
-  return ok ? 0 : -kErrAccessDenied;
+  if (ok) ok = ::renameat(out_dir.fd, part.c_str(), out_dir.fd, out_dir.leaf.c_str()) == 0;
+  if (!ok) ::unlinkat(out_dir.fd, part.c_str(), 0);
+  return ok ? 0 : err;
 }
 
 }  // namespace mach

@@ -72,5 +72,11 @@ std::vector<dosname::NameEntry> names_of(const std::string& host_dir);
 // The host directory's last change time in nanoseconds, -1 when it cannot be read.
 int64_t dir_change_time(const std::string& host_dir);
 bool is_drive_root(const std::string& host_dir);
+// The host folder `dir` opened (O_PATH) as it is at this moment, when it lies
+// in the folder of drive `drive`; -1 when it does not or cannot be opened.
+// Files are then made, opened, renamed and deleted relative to it, so a link
+// swapped in on the way after the check leads nowhere.
+int open_dir_in_drive(const std::string& dir, int drive);
+bool fd_in_drive(int fd, int drive);
 
 }  // namespace mach::dosfs

@@ -42,12 +42,14 @@ void format_entry(char* out, const char* name, uint32_t size) {
   out[17] = unit;
 }
 
-int16_t list_files(const char* pattern, char* out, int room) {
+int16_t list_files(const char* pattern, char* out, int room, int32_t* found) {
   FindData f;
   const uint8_t attrs = state.opt_hidden ? uint8_t(kAttrHidden | kAttrSystem) : 0;
   int16_t count = 0;
-  for (int16_t r = find_first(pattern, attrs, f); r == 0 && count < room; r = find_next(f)) {
+  for (int16_t r = find_first(pattern, attrs, f); r == 0 && (found || count < room); r = find_next(f)) {
     if (f.attr & (kAttrDirectory | mach::kAttrVolume)) continue;
+    if (found) ++*found;
+    if (count >= room) continue;  // counted only, so the user can be told
     format_entry(out + count * kEntrySize, f.name, f.size);
     ++count;
   }
@@ -60,6 +62,7 @@ void build_file_list(const char* spec) {
   release(state.scratch_buffer);
   state.scratch_buffer = nullptr;
   file_list.file_count = 0;
+  file_list.found_count = 0;
   char* work = static_cast<char*>(allocate(uint32_t(kListLimit) * kEntrySize));
   if (!work) out_of_memory();
   const size_t len = std::strlen(spec);
@@ -68,10 +71,10 @@ void build_file_list(const char* spec) {
     char pattern[kPathBuf + 4];
     for (const char* ext : kDefaultPatterns) {
       std::snprintf(pattern, sizeof pattern, "%.*s%s", int(len - 1), spec, ext);
-      count += list_files(pattern, work + count * kEntrySize, kListLimit - count);
+      count += list_files(pattern, work + count * kEntrySize, kListLimit - count, &file_list.found_count);
     }
   } else {
-    count = list_files(spec, work, kListLimit);
+    count = list_files(spec, work, kListLimit, &file_list.found_count);
   }
   file_list.file_count = int16_t(count);
   file_list.last_index = int16_t(count > 0 ? count - 1 : 0);

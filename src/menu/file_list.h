@@ -11,6 +11,7 @@ extern const char* const kDefaultPatterns[kDefaultPatternCount];
 struct FileList {
   int16_t file_count;
   int16_t last_index;  // file_count - 1, at least 0
+  int32_t found_count;  // the files that matched, also those past the list limit
 };
 extern FileList file_list;
 
@@ -19,8 +20,9 @@ extern FileList file_list;
 // offset 16, "K" and a NUL.
 void format_entry(char* out, const char* name, uint32_t size);
 // One directory search for `pattern`; writes up to `room` entries from `out`
-// on and returns how many.
-int16_t list_files(const char* pattern, char* out, int room);
+// on and returns how many. `found`, when given, is increased by the number
+// of files that match, also those that found no room.
+int16_t list_files(const char* pattern, char* out, int room, int32_t* found = nullptr);
 // Builds the list for the menu's file pattern. Ends the program with "Not
 // enough memory" when no work array can be had.
 void build_file_list(const char* spec);

@@ -14,6 +14,8 @@
 #include "platform/drives.h"
 
 namespace {
+constexpr int16_t kSourceKept = -2;  // a move's copy was made but its source could not be deleted
+
 void join_path(char* out, size_t size, const char* dir, const char* name) {
   const size_t n = std::strlen(dir);
   const bool slash = n > 0 && dir[n - 1] == '\\';
@@ -34,19 +36,41 @@ void status(const char* text) {
   menu.status_dirty = 1;
 }
 
-// Copies list entry `index` to `dest`. True only when the copy service says
-// it copied and a file of the source's size is now at the destination, so
-// that a move never deletes a source whose copy is not whole.
-bool copy_one(const char* dest, int16_t index) {
+// Why a file was not copied or moved, as the status line tells it.
+const char* reason_text(int16_t error) {
+  switch (error) {
+    case mach::kErrDiskFull: return "disk full";
+    case mach::kErrSameFile: return "same file as the source";
+    case mach::kErrFileExists: return "name in use there";
+    case mach::kErrAccessDenied: return "access denied";
+    case mach::kErrFileNotFound: return "file not found";
+    case kSourceKept: return "copied, source is read-only";
+    default: return "file error";
+  }
+}
+
+// Copies list entry `index` to `dest`: 0 only when the copy service says it
+// copied and a file of the source's size is now at the destination, so that
+// a move never deletes a source whose copy is not whole; otherwise the DOS
+// error that says why.
+int16_t copy_one(const char* dest, int16_t index) {
   entry_name(index);
   uint32_t source_size = 0;
-  if (!file_size(state.spec_name, source_size)) return false;
+  if (!file_size(state.spec_name, source_size)) return mach::kErrFileNotFound;
   char line[2 * kPathBuf + 8];
   std::snprintf(line, sizeof line, "COPY %s %s", state.spec_name, dest);
   status(line);
-  if (copy_file(state.spec_name, dest) != 0) return false;
+  if (copy_file(state.spec_name, dest) != 0) return last_file_error();
   uint32_t copied_size = 0;
-  return exists_at_destination(dest, index, &copied_size) && copied_size == source_size;
+  return exists_at_destination(dest, index, &copied_size) && copied_size == source_size ? 0 : -1;
+}
+
+// Copies (and for a move deletes) one entry: 0, or why it was not done.
+int16_t copy_or_move_one(const char* dest, int16_t index, int16_t move) {
+  if (int16_t err = copy_one(dest, index)) return err;
+  if (!move) return 0;
+  entry_name(index);
+  return delete_file(state.spec_name) == 0 ? 0 : kSourceKept;
 }
 
 // The overwrite question; false when the answer is N.
@@ -55,7 +79,9 @@ bool may_overwrite(const char* dest, int16_t index) {
   char name[13];
   entry_file_name(index, name);
   char question[2 * kPathBuf];
-  std::snprintf(question, sizeof question, "%s\\%s exists. Overwrite? ", dest, name);
+  char path[kPathBuf + 16];
+  join_path(path, sizeof path, dest, name);
+  std::snprintf(question, sizeof question, "%s exists. Overwrite? ", path);
   status(question);
   int16_t k = poll_key(0);
   if (k == 0) key_read();  // an extended key: any other key goes on
@@ -117,40 +143,44 @@ int16_t check_destination(char* dest) {
 
 int16_t copy_or_move_files(char* dest, int16_t move) {
   if (check_destination(dest) < 0) return -1;
-  int count = 0;
+  int count = 0, failed = 0;
+  int16_t reason = 0;  // why the first file that failed was not done
+  auto one = [&](int16_t index) {
+    const int16_t err = copy_or_move_one(dest, index, move);
+    if (err == 0) {
+      ++count;
+      return true;
+    }
+    ++failed;
+    if (!reason) reason = err;
+    return err != mach::kErrDiskFull;  // a full disk ends the series
+  };
   if (menu.tag_count) {
     for (int16_t t = int16_t(menu.tag_count - 1); t >= 0; --t) {
       const int16_t index = menu.tagged[t];
       if (!may_overwrite(dest, index)) continue;
-      if (!copy_one(dest, index)) {
-        if (count == 0) count = -1;
+      if (!one(index)) {
+        failed += t;  // the files not tried after the disk filled
         break;
       }
-      if (move) {
-        entry_name(index);
-        delete_file(state.spec_name);
-      }
-      ++count;
     }
     if (move) menu.tag_count = 0;
   } else if (may_overwrite(dest, menu.cursor_index)) {
-    if (copy_one(dest, menu.cursor_index)) {
-      count = 1;
-      if (move) {
-        entry_name(menu.cursor_index);
-        delete_file(state.spec_name);
-      }
-    } else {
-      count = -1;
-    }
+    one(menu.cursor_index);
   }
   clear_status();
-  char line[64];
-  if (count > 0) {
-    std::snprintf(line, sizeof line, "%d files %s successfully.", count, move ? "moved" : "copied");
+  char line[96];
+  const char* done = move ? "moved" : "copied";
+  if (failed == 0 && count > 0) {
+    std::snprintf(line, sizeof line, "%d files %s successfully.", count, done);
     status(line);
-  } else if (count == -1) {
-    status("File error; disk probably full");
+  } else if (failed > 0 && count > 0) {
+    std::snprintf(line, sizeof line, "%d files %s successfully; %d not: %s.", count, done, failed,
+                  reason_text(reason));
+    status(line);
+  } else if (failed > 0) {
+    std::snprintf(line, sizeof line, "%d files not %s: %s.", failed, done, reason_text(reason));
+    status(line);
   }
   return 0;
 }

@@ -81,6 +81,7 @@ Command next_key() { return {kNextKey, 0, -1}; }
 Command redraw() { return {kRedraw, 0, -1}; }
 
 bool new_position = true;  // the next list read starts at the top
+char redraw_status[66] = "";  // a message for the status line of the next redrawn screen
 bool leave_code_set = false;
 int16_t leave_code = 0;
 
@@ -341,6 +342,11 @@ void tag_or_untag(int16_t index) {
     untag(index, position);
   } else if (menu.tag_count < kTagLimit) {
     tag(index);
+  } else {
+    char line[48];
+    std::snprintf(line, sizeof line, "No more tags: %d files are tagged.", kTagLimit);
+    menu_status(line);
+    menu.status_dirty = 1;
   }
   if (index == menu.highlight_index) toggle_highlight(index, menu.page_first, true);
 }
@@ -431,6 +437,12 @@ Command new_path() {
   return {kReread, 0, -1};
 }
 
+// A refusal: its message stays on the status line.
+void refused(const char* text) {
+  menu_status(text);
+  menu.status_dirty = 1;
+}
+
 bool plain_file_name(const char* name) {
   if (!*name) return false;
   for (const char* p = name; *p; ++p) {
@@ -449,7 +461,11 @@ Command rename_command() {
   clear_status(64);
   upper_case(typed);
   // Escape cancels; the new name is a name in the same directory, nothing more.
-  if (r < 0 || !plain_file_name(typed)) return next_key();
+  if (r < 0) return next_key();
+  if (!plain_file_name(typed)) {
+    if (typed[0]) refused("Can't rename: not a file name.");
+    return next_key();
+  }
   char new_path[kPathBuf + 16];
   const char* ext = find_extension(base_name(old_path));
   if (!std::strchr(typed, '.') && ext) {
@@ -457,7 +473,20 @@ Command rename_command() {
   } else {
     std::snprintf(new_path, sizeof new_path, "%s%s", state.spec_dir, typed);
   }
-  rename_file(old_path, new_path);
+  FindData found;
+  char line[kPathBuf + 48];
+  if (find_first(new_path, kAttrHidden | kAttrSystem | kAttrDirectory, found) == 0) {
+    std::snprintf(line, sizeof line, "Can't rename: %s exists.", found.name);
+    refused(line);
+    return next_key();
+  }
+  if (rename_file(old_path, new_path) != 0) {
+    const int16_t e = last_file_error();
+    std::snprintf(line, sizeof line, "Can't rename %s: %s.", base_name(old_path),
+                  e == mach::kErrPathNotFound ? "not a valid DOS name" : "access denied");
+    refused(line);
+    return next_key();
+  }
   ++state.files_written;
   return {kReread, 0, -1};
 }
@@ -471,6 +500,9 @@ Command delete_command() {
   } else {
     list[count++] = menu.cursor_index;
   }
+  int failed = 0;
+  const char* reason = "";
+  char first[kPathBuf] = "";
   for (int16_t i = 0; i < count; ++i) {
     entry_name(list[i]);
     char question[kPathBuf + 16];
@@ -480,7 +512,30 @@ Command delete_command() {
     const int k = read_menu_key(kPollWait);
     clear_status();
     if (k == 27) break;
-    if (k == 'Y' && delete_file(state.spec_name) == 0) ++state.files_written;
+    if (k != 'Y') continue;
+    if (delete_file(state.spec_name) == 0) {
+      ++state.files_written;
+      continue;
+    }
+    FindData f;
+    const bool read_only = find_first(state.spec_name, kAttrHidden | kAttrSystem, f) == 0 &&
+                           (f.attr & mach::kAttrReadOnly);
+    if (!failed++) {
+      const int16_t e = last_file_error();
+      reason = read_only ? "it is read-only"
+               : e == mach::kErrFileNotFound || e == mach::kErrPathNotFound ? "file not found"
+                                                                              : "access denied";
+      std::snprintf(first, sizeof first, "%s", state.spec_name);
+    }
+  }
+  if (failed) {
+    char line[kPathBuf + 48];
+    if (failed == 1) {
+      std::snprintf(line, sizeof line, "Can't delete %s: %s.", first, reason);
+    } else {
+      std::snprintf(line, sizeof line, "%d files not deleted: %s.", failed, reason);
+    }
+    refused(line);
   }
   new_position = true;
   ++state.files_written;
@@ -538,6 +593,31 @@ Command margins_command() {
   return next_key();
 }
 
+// The folder the menu lists, as a full path with its drive and a final
+// backslash, so that a slide file naming it plays from wherever it is started.
+constexpr int kFolderSize = 2 * kPathBuf;
+
+void listed_folder(char* out) {
+  char dir[kPathBuf];
+  std::snprintf(dir, sizeof dir, "%s", menu.menu_spec);
+  char* cut = std::strrchr(dir, '\\');
+  if (!cut) cut = std::strchr(dir, ':');
+  if (cut) {
+    cut[1] = 0;
+  } else {
+    dir[0] = 0;
+  }
+  char drive = char('A' + current_drive());
+  const char* rest = dir;
+  if (std::isalpha(uint8_t(dir[0])) && dir[1] == ':') {
+    drive = dir[0];
+    rest = dir + 2;
+  }
+  char cwd[kPathBuf] = "";
+  if (rest[0] != '\\' && drive >= 'C') current_directory(drive - 'A' + 1, cwd, kPathBuf);
+  std::snprintf(out, kFolderSize, "%c:\\%s%s%s", drive, cwd, cwd[0] ? "\\" : "", rest[0] == '\\' ? rest + 1 : rest);
+}
+
 Command slide_file_command() {
   char name[16] = "";
   const int16_t r = status_prompt("Slidefile name? ", 13, name);
@@ -545,16 +625,24 @@ Command slide_file_command() {
   upper_case(name);
   if (r < 0 || !name[0]) return next_key();  // Escape cancels
   if (!std::strchr(name, '.')) std::strncat(name, ".SLD", sizeof name - std::strlen(name) - 1);
-  const int16_t h = open_file(name, 1);
+  // A bare name is saved beside the pictures it lists.
+  char folder[kFolderSize], path[kFolderSize + 16];
+  listed_folder(folder);
+  if (std::strchr(name, '\\') || std::strchr(name, ':')) {
+    std::snprintf(path, sizeof path, "%s", name);
+  } else {
+    std::snprintf(path, sizeof path, "%s%s", folder, name);
+  }
+  const int16_t h = open_file(path, 1);
   if (!h) {
     menu_status("Can't open slide file.");
     menu.status_dirty = 1;
     return next_key();
   }
-  char line[kPathBuf + 8];
+  char line[kFolderSize + 8];
   auto put = [h, &line](int n) { return write_file(h, line, uint16_t(n)) == n; };
   bool whole = put(std::snprintf(line, sizeof line, "d %d\r\n", menu.slide_delay)) &&
-               put(std::snprintf(line, sizeof line, "p %s\r\n", state.spec_dir));
+               put(std::snprintf(line, sizeof line, "p %s\r\n", folder));
   for (int16_t t = 0; whole && t < menu.tag_count; ++t) {
     char entry[13];
     entry_file_name(menu.tagged[t], entry);
@@ -562,13 +650,13 @@ Command slide_file_command() {
   }
   close_file(h);
   if (!whole) {
-    std::snprintf(state.filespec, kPathBuf, "%s", name);
+    std::snprintf(state.filespec, kPathBuf, "%.*s", kPathBuf - 1, path);
     leave_code_set = true;
     leave_code = kFileError;
     return {kLeave, 0, -1};
   }
-  char saved[40];
-  std::snprintf(saved, sizeof saved, "File saved as %s", name);
+  char saved[kFolderSize + 32];
+  std::snprintf(saved, sizeof saved, "File saved as %s", path);
   menu_status(saved);
   menu.status_dirty = 1;
   return next_key();
@@ -692,6 +780,10 @@ Command run_command(int key) {
       menu.tag_count = 0;
       for (int16_t i = 0; i <= menu.last_index && menu.tag_count < kTagLimit; ++i) menu.tagged[menu.tag_count++] = i;
       menu.cursor_index = menu.highlight_index = menu.page_first = 0;
+      if (menu.tag_count < file_list.file_count) {
+        std::snprintf(redraw_status, sizeof redraw_status, "First %d of %d files tagged.", menu.tag_count,
+                      file_list.file_count);
+      }
       return redraw();
     case kAltU: menu.tag_count = 0; return redraw();
     case kAltX: return delete_command();
@@ -725,13 +817,19 @@ int redraw_menu(const char* status = "") {
   }
   fix_page_last();
   draw_menu(menu.page_first, menu.page_last);
-  if (status[0]) {
-    menu_status(status);
+  char shown[66];
+  std::snprintf(shown, sizeof shown, "%s", status[0] ? status : redraw_status);
+  redraw_status[0] = 0;
+  if (shown[0]) {
+    menu_status(shown);
     menu.status_dirty = 1;
   }
   int pending = -1;
   if (file_list.file_count == 0) {
-    menu_status("No files found.");
+    // What the last command reported (a move's count) stays in front.
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%sNo files found.", shown, shown[0] ? " " : "");
+    menu_status(std::strlen(line) < 65 ? line : "No files found.");
     menu.status_dirty = 1;
     const int k = read_menu_key(kPollWait);
     return k == 13 ? 27 : k;  // Enter on an empty list leaves
@@ -762,10 +860,12 @@ void cell_position(int16_t index, int16_t page_first, int& row, int& column) {
 }
 
 void menu_status(const char* text) {
-  // One row at most.
+  // One row at most; a shorter text blanks what an earlier message left,
+  // up to the "Memory=" field.
   char line[81];
   size_t n = 0;
   for (; n < 80 && text[n]; ++n) line[n] = text[n];
+  for (; n < 65; ++n) line[n] = ' ';
   line[n] = 0;
   put_text_cells(22, 0, status_attr(), line);
 }
@@ -915,7 +1015,13 @@ int16_t file_menu(const char* spec) {
   leave_code_set = false;
   char kept_status[66] = "";
   for (;;) {
-    if (state.files_written) read_list();
+    if (state.files_written) {
+      read_list();
+      if (file_list.found_count > file_list.file_count && !kept_status[0]) {
+        std::snprintf(kept_status, sizeof kept_status, "First %d of %ld files listed.", file_list.file_count,
+                      long(file_list.found_count));
+      }
+    }
     int pending = redraw_menu(kept_status);
     kept_status[0] = 0;
     Command c{kNextKey, 0, -1};

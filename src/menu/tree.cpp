@@ -11,6 +11,7 @@
 #include "display/poll.h"
 #include "menu/file_list.h"
 #include "menu/menu.h"
+#include "platform/drives.h"
 #include "platform/platform.h"
 
 uint8_t drive_table[26];
@@ -37,10 +38,14 @@ void release_tree() {
   tree.lines = nullptr;
 }
 
-constexpr int kCacheNameSize = kPathBuf + 10;
+constexpr int kCacheNameSize = kPathBuf + 16;
 
+// The cache of a drive is named by the drive's volume serial number and its
+// letter ("1A2B3C4D.$$C"): a letter stands for another folder in another
+// run, and the tree of one folder must never be offered for another.
 void cache_name(char* out) {
-  std::snprintf(out, kCacheNameSize, "%s$$DRIVE%c", state.program_dir, tree.drive);
+  std::snprintf(out, kCacheNameSize, "%s%08X.$$%c", state.program_dir,
+                unsigned(volume_serial(tree.drive - 'A')), tree.drive);
 }
 
 bool plain_directory_name(const char* name) {
@@ -170,13 +175,14 @@ int collect_names(const char* path, DirName* names, int limit) {
 }
 }  // namespace
 
+// Every drive that answers is offered, also one after a letter with no
+// drive (a mounted S: or the program's Z:).
 void scan_drives() {
   std::memset(drive_table, 0, sizeof drive_table);
   drive_table[0] = drive_table[1] = 1;
   for (int d = 2; d < 26; ++d) {
     const int16_t r = probe_drive(d + 1);
-    if (r != 0 && r != 1) break;
-    drive_table[d] = 1;
+    if (r == 0 || r == 1) drive_table[d] = 1;
   }
 }
 

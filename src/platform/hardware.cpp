@@ -92,4 +92,5 @@ bool key_available() { return mach::kbd_available(); }
 uint16_t key_read() { return mach::kbd_read(); }
 int16_t key_unget(uint8_t scan_code) { return mach::kbd_push_back(uint16_t(scan_code << 8)) ? 0 : -1; }
 uint32_t tick_count() { return mach::bios_ticks(); }
+uint32_t tick_count_noted() { return mach::bios_ticks(false); }
 void wait_idle() { mach::machine_input_check(mach::InputCheck::idle); }

@@ -70,7 +70,19 @@ int32_t seek_file(int16_t handle, int32_t offset, int whence) {
   return pos < 0 ? -1 : pos;
 }
 
-int16_t delete_file(const char* name) { return mach::dos_delete(name) < 0 ? -1 : 0; }
+namespace {
+int16_t g_file_error = 0;  // the DOS error of the last delete, copy or rename that failed
+
+int16_t note_file_error(int r) {
+  if (r >= 0) return 0;
+  g_file_error = int16_t(-r);
+  return -1;
+}
+}  // namespace
+
+int16_t last_file_error() { return g_file_error; }
+
+int16_t delete_file(const char* name) { return note_file_error(mach::dos_delete(name)); }
 
 void note_resume_record(const char* record, const char* named_file) {
   mach::machine_note_resume_record(record, named_file);
@@ -99,11 +111,11 @@ int16_t current_directory(int drive, char* out, int size) {
 // A direct copy by the system's service; success is judged by the caller,
 // which looks for the copy.
 int16_t copy_file(const char* source, const char* destination) {
-  return mach::dos_copy_file(source, destination) < 0 ? -1 : 0;
+  return note_file_error(mach::dos_copy_file(source, destination));
 }
 
 int16_t rename_file(const char* old_name, const char* new_name) {
-  return mach::dos_rename(old_name, new_name) < 0 ? -1 : 0;
+  return note_file_error(mach::dos_rename(old_name, new_name));
 }
 
 int16_t set_current_drive(int drive) {
@@ -111,6 +123,8 @@ int16_t set_current_drive(int drive) {
   mach::dos_set_drive(drive);
   return mach::dos_get_drive() == drive ? 0 : -1;
 }
+
+uint32_t volume_serial(int drive) { return mach::dos_volume_serial(drive); }
 
 int16_t change_directory(const char* path) { return mach::dos_chdir(path) < 0 ? -1 : 0; }
 

@@ -109,6 +109,9 @@ int16_t current_drive();  // 0 = A
 // and the leading backslash. 0, or -1 when the drive does not answer.
 int16_t current_directory(int drive, char* out, int size);
 int16_t copy_file(const char* source, const char* destination);
+// Why the last delete_file, copy_file or rename_file that failed failed: a
+// DOS error code (mach::kErrAccessDenied, mach::kErrDiskFull, ...).
+int16_t last_file_error();
 
 // The big working buffers and what release_resources frees by flag bit.
 struct WorkBuffers {
@@ -176,6 +179,9 @@ bool key_available();
 uint16_t key_read();  // scan << 8 | ASCII; waits
 int16_t key_unget(uint8_t scan_code);  // the console's one-key push-back
 uint32_t tick_count();
+// The same clock read, taken to note when something starts: it is no wait,
+// so the machine lets no input arrive at it.
+uint32_t tick_count_noted();
 // A wait loop found nothing and will check again: the machine may let input
 // arrive (a decoder's check between rows is no wait and does not call it).
 void wait_idle();

@@ -22,6 +22,7 @@ constexpr char kEndMarker = 0x1A;
 constexpr int16_t kDefaultDelay = 5;
 constexpr int16_t kCycleSpeedDefault = 8;
 constexpr int kNameMax = 13;
+constexpr int kLongNameSize = 64;
 
 bool line_end(char c) { return c == 0 || c == kEndMarker; }
 
@@ -35,6 +36,12 @@ bool name_char(char c) {
 bool has_extension(const char* name) {
   const char* dot = std::strrchr(name, '.');
   return dot && std::strlen(dot + 1) <= 3;
+}
+
+bool has_extension_n(const char* p, int n) {
+  char name[kLongNameSize];
+  std::snprintf(name, sizeof name, "%.*s", n, p);
+  return has_extension(name);
 }
 
 // Picture directory line: the path runs to the end of the line, a blank or
@@ -70,21 +77,33 @@ void read_picture_options(const char* p, SlideEntry& entry) {
   }
 }
 
+// Picture names too long for an entry (a long host name rather than its
+// 8.3 alias): they are not shown, and are named when the show ends.
+constexpr int kLongNamesMax = kSlideEntriesMax;
+char long_names[kLongNamesMax][kLongNameSize];
+int long_name_count = 0;
+
+void note_long_name(const char* p, int n) {
+  if (long_name_count >= kLongNamesMax) return;
+  std::snprintf(long_names[long_name_count++], kLongNameSize, "%.*s", n, p);
+}
+
 // A picture line; false when it yields no entry (a name that does not fit).
 bool read_picture_line(const char* p, int16_t delay, SlideEntry& entry) {
   entry = SlideEntry{};
   int n = 0;
   while (name_char(p[n])) ++n;
   // A name longer than the record holds would open some other file: the
-  // line is passed over.
-  if (n == 0 || n > kNameMax) return false;
+  // line is passed over, and the name told when the show ends.
+  if (n == 0) return false;
+  if (n > kNameMax || (n + 4 > kNameMax && !has_extension_n(p, n))) {
+    note_long_name(p, n);
+    return false;
+  }
   std::memcpy(entry.name, p, size_t(n));
   entry.name[n] = 0;
   if (std::strcmp(entry.name, "QUIT") == 0) return true;
-  if (!has_extension(entry.name)) {
-    if (n + 4 > kNameMax) return false;
-    std::memcpy(entry.name + n, ".GIF", 5);
-  }
+  if (!has_extension(entry.name)) std::memcpy(entry.name + n, ".GIF", 5);
   entry.delay = delay;
   read_picture_options(p + n, entry);
   return true;
@@ -136,6 +155,7 @@ int16_t parse_slide_text(const char* text, int length, SlideEntry* entries, char
                          int dir_size) {
   int16_t delay = kDefaultDelay;
   int16_t count = 0;
+  long_name_count = 0;
   const char* end = text + length;
   const char* line = text;
   while (line < end && *line != kEndMarker && count < kSlideEntriesMax) {
@@ -189,6 +209,21 @@ void split_slide_name(const char* name, char* path, char* picture_dir) {
   std::snprintf(picture_dir, kPathBuf, "%.*s%s", n, path, slash ? "" : "\\");
 }
 
+// The slide file's full DOS path for a message: drive, directory from the
+// root, name.
+void full_path(const char* path, char* out, size_t size) {
+  char drive = char('A' + current_drive());
+  const char* rest = path;
+  if (std::isalpha(uint8_t(path[0])) && path[1] == ':') {
+    drive = char(std::toupper(uint8_t(path[0])));
+    rest = path + 2;
+  }
+  char dir[kPathBuf] = "";
+  if (rest[0] != '\\' && drive >= 'C') current_directory(drive - 'A' + 1, dir, kPathBuf);
+  std::snprintf(out, size, "%c:%s%s%s%s", drive, rest[0] == '\\' ? "" : "\\", dir,
+                dir[0] && rest[0] != '\\' ? "\\" : "", rest);
+}
+
 // Reads at most the first 3400 bytes and prepares them. Returns the byte
 // count or -1.
 int read_slide_text(const char* path, char* text) {
@@ -205,13 +240,35 @@ int read_slide_text(const char* path, char* text) {
 // count taken as signed, have passed since `start`, or a key. Elapsed time
 // is measured at every clock read, so the picture changes at its tick; a
 // count that ran past midnight counts on from the day's end.
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+// Space pauses the show: the picture stays until the next key. Returns 0
+// when that key is Space again (the show goes on), else the key, which ends
+// the show (the key poll has counted it as a stop key).
+int16_t pause_show() {
+  poll_state.slide_pause_key = 0;
+  const int16_t key = poll_key(kPollSlides);
+  poll_state.slide_pause_key = 0;
+  clear_gif_user_input();
+  return key == ' ' ? 0 : key;
+}
+
 int16_t wait_rest(int16_t delay, uint32_t start) {
   const int32_t wanted = int16_t(uint16_t(delay) * 18u);
   for (;;) {
     uint32_t now = read_ticks();
-    if (now < start) now += 0x1800B0;
+    if (now < start) now += kTicksPerDay;
     if (int32_t(now - start) >= wanted) return 0;
     const int16_t key = poll_key(kPollCheck);
+    if (key == ' ') {
+      // The time paused does not count: the rest of the wait follows.
+      const uint32_t paused = now;
+      if (const int16_t stop = pause_show()) return stop;
+      uint32_t resumed = read_ticks();
+      if (resumed < paused) resumed += kTicksPerDay;
+      start += resumed - paused;
+      continue;
+    }
     if (key != 0) {
       clear_gif_user_input();
       return key;
@@ -247,14 +304,20 @@ void show_entry(Player& pl, const SlideEntry& e, const char* path) {
   if (pl.result == kNoMemory) {
     pl.result = view_file(path, kStageShow, 0);
     pl.new_start = false;
-    pl.start = read_ticks();
+    pl.start = tick_count_noted();  // the start of a picture's time: no wait
   } else {
     pl.result = view_file(path, kStageShowPreloaded, 0);
   }
   if (poll_state.slide_stop_key) pl.result = kEscape;
-  if (pl.result == kEscape || poll_key(kPollCheck) != 0) {
+  if (pl.result == kEscape) {
     pl.done = true;
     return;
+  }
+  if (const int16_t key = poll_key(kPollCheck)) {
+    if (key != ' ' || pause_show() != 0) {
+      pl.done = true;
+      return;
+    }
   }
   if (e.cycle_speed) cycle_colours(e.delay, e.cycle_speed);
 }
@@ -264,7 +327,7 @@ void play_entry(Player& pl, const SlideEntry& e) {
   state.double_size = 0;
   if (std::strcmp(e.name, "QUIT") == 0) {
     pl.done = true;
-    pl.start = read_ticks();
+    pl.start = tick_count_noted();  // the start of a picture's time: no wait
     wait_turn(pl, pl.last_delay);
     return;
   }
@@ -274,7 +337,7 @@ void play_entry(Player& pl, const SlideEntry& e) {
   if (e.mode_number > 10) state.use_256 = 0;
   restore_256_flag();
   if (pl.new_start) {
-    pl.start = read_ticks();
+    pl.start = tick_count_noted();  // the start of a picture's time: no wait
   } else {
     pl.new_start = true;
   }
@@ -339,7 +402,9 @@ int16_t run_slide_file(const char* name) {
   split_slide_name(name, path, state.spec_dir);
   const int length = read_slide_text(path, text);
   if (length < 0) {
-    print_joined("Can't open ", path);
+    char full[2 * kPathBuf];
+    full_path(path, full, sizeof full);
+    print_joined("Can't open ", full);
     exit_program(1);
   }
   const int16_t count = parse_slide_text(text, length, entries, state.spec_dir, kPathBuf);
@@ -351,6 +416,12 @@ int16_t run_slide_file(const char* name) {
   poll_state.slide_pause_key = 0;
   const int16_t result = play_slides(entries, count);
   set_video_mode(3, 0, 0, 0);
+  for (int i = 0; i < long_name_count; ++i) {
+    char named[kPathBuf + kLongNameSize], full[2 * kPathBuf + kLongNameSize];
+    std::snprintf(named, sizeof named, "%s%.*s", state.spec_dir, kLongNameSize, long_names[i]);
+    full_path(named, full, sizeof full);
+    print_joined("Can't open ", full);
+  }
   poll_state.slide_stop_key = 0;
   state.slideshow_active = 0;
   release(entries);

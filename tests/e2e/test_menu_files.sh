@@ -118,7 +118,9 @@ for key in M C; do
   status=$?
   set -e
   [ "$status" -eq 0 ] || fail "full disk ($key): exit status $status: $(cat stderr)"
-  [ "$(text_row full.txt 22 | cut -c1-40 | sed 's/ *$//')" = "File error; disk probably full" ] ||
+  want="1 files not moved: disk full."
+  [ "$key" = C ] && want="1 files not copied: disk full."
+  [ "$(text_row full.txt 22 | cut -c1-40 | sed 's/ *$//')" = "$want" ] ||
     fail "full disk ($key): '$(text_row full.txt 22)'"
   cmp -s big.keep full/BIG.GIF || fail "full disk ($key): the source changed"
   [ -z "$(ls -A full_dst)" ] || fail "full disk ($key): left $(ls -A full_dst)"
@@ -128,12 +130,12 @@ done
 mkdir sl
 for n in X Y Z; do printf "$n" >sl/$n.GIF; done
 menu sl "{Down}{Down}{Space}{Up}{Up}{Space}{Alt+D}7{Enter}{Alt+S}show{Enter}"
-[ "$(status_row)" = "File saved as SHOW.SLD" ] || fail "slide file: '$(status_row)'"
+[ "$(status_row)" = "File saved as C:\SL\SHOW.SLD" ] || fail "slide file: '$(status_row)'"
 printf 'd 7\r\np C:\\SL\\\r\nZ.GIF\r\nX.GIF\r\n' >want.sld
-cmp -s want.sld SHOW.SLD || fail "slide file content: $(od -c SHOW.SLD | head)"
+cmp -s want.sld sl/SHOW.SLD || fail "slide file content: $(od -c sl/SHOW.SLD | head)"
 menu sl "{Space}{Alt+S}LIST.TXT{Enter}"
 printf 'd 5\r\np C:\\SL\\\r\nX.GIF\r\n' >want.txt
-cmp -s want.txt LIST.TXT || fail "slide file with its own extension: $(od -c LIST.TXT | head)"
+cmp -s want.txt sl/LIST.TXT || fail "slide file with its own extension: $(od -c sl/LIST.TXT | head)"
 menu sl "{Space}{Alt+S}NODIR\\X{Enter}"
 [ "$(status_row)" = "Can't open slide file." ] || fail "slide file in a missing folder: '$(status_row)'"
 finish

@@ -100,8 +100,10 @@ $PY "$COMPARE" check r3.png pics/BANANA.GIF >cmp.txt || fail "ring 3: $(cat cmp.
 $PY "$COMPARE" check r4.png pics/CAT.GIF >cmp.txt || fail "ring 4 (the first again): $(cat cmp.txt)"
 $PY "$COMPARE" check r5.png pics/BANANA.GIF >cmp.txt || fail "ring 5 (Alt Enter): $(cat cmp.txt)"
 # F2: a slideshow of the tagged files in tagging order, each for the delay
-# set with Alt D; Escape ends it and the menu comes back.
-menu "{Alt+D}1{Enter}C{Space}{Up}{Up}{Space}{F2}{Shot s1.png}{Wait 1}{Shot s2.png}{Wait 1}{Shot s3.png}{Esc}"
+# set with Alt D; Escape ends it and the menu comes back. The first Shot is
+# taken when the show first waits, with the first picture on the screen.
+menu "{Alt+D}1{Enter}C{Space}{Up}{Up}{Space}{F2}{Shot s1.png}{Wait 0.5}{Shot s2.png}{Wait 1}{Shot s3.png}{Esc}"
+$PY "$COMPARE" check s1.png pics/CAT.GIF >cmp.txt || fail "slideshow 1 at once: $(cat cmp.txt)"
 $PY "$COMPARE" check s2.png pics/CAT.GIF >cmp.txt || fail "slideshow 1: $(cat cmp.txt)"
 $PY "$COMPARE" check s3.png pics/BANANA.GIF >cmp.txt || fail "slideshow 2: $(cat cmp.txt)"
 [ "$(text_row last.txt 4 | cut -c1-10)" = "BANANA.GIF" ] || fail "after the slideshow: $(text_row last.txt 4)"

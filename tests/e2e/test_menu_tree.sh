@@ -5,7 +5,6 @@ source "$(dirname "$0")/lib.sh"
 mkdir -p data disk/PICS/GIF/OLD disk/PICS/PCX disk/ZOO disk/EMPTY
 printf 'x' >disk/PICS/GIF/OLD/DEEP.GIF
 printf 'x' >disk/PICS/PCX/P.PCX
-CACHE="$WORK/data/\$\$DRIVEC"
 
 tree_run() {
   run_dornex --no-mouse --mount=Z:"$WORK/data" --mount=C:"$WORK/disk" --keys="$1{Text last.txt}{Esc}" 'C:\'
@@ -16,7 +15,7 @@ row() { text_row "$1" "$2"; }
 # The tree of drive C and its screen; Enter on a line lists that folder.
 tree_run "{Alt+F9}{Text tree.txt}{Down}{Down}{Down}{Down}{Enter}"
 [ "$(row tree.txt 0)" = "                                 Directory Tree" ] || fail "tree title: '$(row tree.txt 0)'"
-[ "$(row tree.txt 1)" = "A: B: C:" ] || fail "drive row: '$(row tree.txt 1)'"
+[ "$(row tree.txt 1)" = "A: B: C:$(printf '%*s' 67 '')Z:" ] || fail "drive row: '$(row tree.txt 1)'"
 want_lines=("C:" "├ EMPTY" "├ PICS" "│ ├ GIF" "│ │ ├ OLD" "│ ├ PCX" "├ ZOO")
 for i in "${!want_lines[@]}"; do
   got="$(row tree.txt $((i + 2)) | cut -c1-18 | sed 's/ *$//')"
@@ -28,8 +27,11 @@ done
   fail "tree row 24: '$(row tree.txt 24)'"
 grep -q "\*\.\* FILES" last.txt || fail "after the tree: $(row last.txt 0)"
 grep -q "DEEP.GIF" last.txt || fail "Enter on GIF\\OLD did not list it: $(row last.txt 2)"
-# The cache: 7 records of 14 bytes, depth first, names NUL-terminated.
-[ -f "$CACHE" ] || fail "no cache file written"
+# The cache: 7 records of 14 bytes, depth first, names NUL-terminated, in a
+# file named by the drive's volume serial number and its letter.
+CACHE="$(ls -d "$WORK"/data/????????.\$\$C 2>/dev/null | head -1)"
+[ -f "$CACHE" ] || fail "no cache file written: $(ls data)"
+[ "$(ls data | wc -l)" -eq 1 ] || fail "cache files: $(ls data)"
 /usr/bin/python3 - "$CACHE" <<'PYEOF' || fail "cache content"
 import sys
 data = open(sys.argv[1], "rb").read()

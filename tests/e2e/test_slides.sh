@@ -84,7 +84,7 @@ run_dornex /@BAD
 grep -qx "Bad delay spec" stdout || fail "Bad delay spec printed"
 run_dornex /@MISSING
 [ "$status" != 0 ] || fail "a missing slide file ends non-zero"
-grep -qx "Can't open MISSING.sld" stdout || fail "Can't open and the path with its extension"
+grep -qx "Can't open C:\\\\MISSING.sld" stdout || fail "Can't open and the full path with its extension: $(cat stdout)"
 # Two picture directory lines: every picture comes from the second.
 mkdir ONE TWO
 cp B.GIF ONE/A.GIF

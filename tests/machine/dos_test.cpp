@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "machine/dos_internal.h"
 #include "machine/machine.h"
 
 namespace fs = std::filesystem;
@@ -487,7 +488,7 @@ TEST_F(DosDrive, LinksOutOfTheDriveAreNotThere) {
   EXPECT_EQ(dos_rename("INNER.GIF", "OUT.GIF"), -kErrAccessDenied);
   EXPECT_EQ(dos_copy_file("SUB\\IN.GIF", "C:\\"), 0);  // IN.GIF is new in C:
   write_host(c("sub/out.gif"), "other");
-  EXPECT_EQ(dos_copy_file("SUB\\OUT.GIF", "C:\\"), -kErrAccessDenied);
+  EXPECT_EQ(dos_copy_file("SUB\\OUT.GIF", "C:\\"), -kErrFileExists);
   EXPECT_EQ(dos_chdir("OUTDIR"), -kErrPathNotFound);
   EXPECT_EQ(read_host(root_ / "outside/victim.gif"), "victim");
   EXPECT_EQ(dos_path_of_host(c("OUT.GIF").string()), "");
@@ -525,11 +526,72 @@ TEST_F(DosDrive, CopyFile) {
   EXPECT_EQ(read_host(c("dst/B.GIF")), "bee");  // overwritten
   EXPECT_EQ(dos_copy_file("SRC\\LOJ5RV~1.GIF", "C:\\DST\\"), 0);
   EXPECT_EQ(read_dos("C:\\DST\\LOJ5RV~1.GIF"), "picture");
+  EXPECT_EQ(read_host(c("dst/longername.gif")), "picture");  // the host name travels with it
   EXPECT_EQ(read_host(c("src/longername.gif")), "picture");
   EXPECT_EQ(dos_copy_file("C:\\SRC\\NONE.GIF", "C:\\DST"), -kErrFileNotFound);
   EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\NODIR"), -kErrPathNotFound);
-  EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\SRC"), -kErrAccessDenied);
+  EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\SRC"), -kErrSameFile);
+  ASSERT_TRUE(dos_mount('D', c("src").string()));
+  EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "D:\\"), -kErrSameFile);  // under another letter
   EXPECT_EQ(read_host(c("src/b.gif")), "bee");
+  // A folder where a.gif and A.GIF both stand under aliases: B.GIF would take
+  // a host name that is there already.
+  write_host(c("case/b.gif"), "lower");
+  write_host(c("case/B.GIF"), "upper");
+  EXPECT_EQ(dos_copy_file("C:\\SRC\\B.GIF", "C:\\CASE"), -kErrFileExists);
+  EXPECT_EQ(read_host(c("case/b.gif")), "lower");
+  EXPECT_EQ(read_host(c("case/B.GIF")), "upper");
+}
+
+// A link that led inside the drive when its folder was listed is turned by
+// another process into a way out: nothing is read, made, renamed or deleted
+// outside, and the folder itself is refused once it lies outside.
+TEST_F(DosDrive, LinkSwappedOutAfterListing) {
+  write_host(c("sub/real/X.GIF"), "inside");
+  write_host(root_ / "outside/X.GIF", "outside");
+  fs::create_directory_symlink("sub/real", c("D"));
+  EXPECT_EQ(find_all("D\\*.*", 0), std::vector<std::string>{"X.GIF"});
+  EXPECT_EQ(read_dos("D\\X.GIF"), "inside");
+  fs::rename(c("sub/real"), c("sub/real.old"));
+  fs::create_directory_symlink(root_ / "outside", c("sub/real"));
+  EXPECT_LT(dos_open("D\\X.GIF", 0), 0);
+  EXPECT_LT(dos_delete("D\\X.GIF"), 0);
+  EXPECT_LT(dos_create("D\\NEW.GIF", 0), 0);
+  EXPECT_LT(dos_rename("D\\X.GIF", "D\\Y.GIF"), 0);
+  EXPECT_LT(dos_copy_file("D\\X.GIF", "C:\\"), 0);
+  write_host(c("in.gif"), "in");
+  EXPECT_LT(dos_copy_file("IN.GIF", "C:\\D"), 0);
+  EXPECT_EQ(read_host(root_ / "outside/X.GIF"), "outside");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "outside"), fs::directory_iterator()), 1);
+  EXPECT_EQ(read_host(c("sub/real.old/X.GIF")), "inside");
+}
+
+// The check made as a file is acted on: the folder as it is opened, walked up
+// from the open folder itself.
+TEST_F(DosDrive, FoldersAreCheckedWhenActedOn) {
+  fs::create_directories(c("sub/deep"));
+  fs::create_directories(root_ / "outside");
+  fs::create_directory_symlink(root_ / "outside", c("sub/out"));
+  for (const auto& [dir, inside] : std::vector<std::pair<fs::path, bool>>{
+           {c(), true}, {c("sub/deep"), true}, {c("sub/out"), false}, {root_ / "outside", false},
+           {root_, false}, {"/", false}, {c("nothing"), false}}) {
+    const int fd = dosfs::open_dir_in_drive(dir.string(), dosfs::kDriveC);
+    EXPECT_EQ(fd >= 0, inside) << dir;
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+// Each host folder has its own volume serial number, whatever its letter.
+TEST_F(DosDrive, VolumeSerialsFollowTheFolder) {
+  fs::create_directories(root_ / "other");
+  const uint32_t c_serial = dos_volume_serial(2);
+  EXPECT_NE(c_serial, 0u);
+  EXPECT_EQ(dos_volume_serial(3), 0u);  // D: not mounted
+  EXPECT_EQ(dos_volume_serial(0), 0u);
+  ASSERT_TRUE(dos_mount('D', c().string()));
+  EXPECT_EQ(dos_volume_serial(3), c_serial);
+  ASSERT_TRUE(dos_mount('C', (root_ / "other").string()));
+  EXPECT_NE(dos_volume_serial(2), c_serial);
 }
 
 // A copy that fails part way (here: the file size limit stands for a full
@@ -549,8 +611,8 @@ TEST_F(DosDrive, FailedCopyLeavesNothingBehind) {
   const int to_empty = dos_copy_file("C:\\SRC\\BIG.GIF", "C:\\EMPTY");
   ::setrlimit(RLIMIT_FSIZE, &kept);
   std::signal(SIGXFSZ, kept_signal);
-  EXPECT_LT(to_dst, 0);
-  EXPECT_LT(to_empty, 0);
+  EXPECT_EQ(to_dst, -kErrDiskFull);
+  EXPECT_EQ(to_empty, -kErrDiskFull);
   EXPECT_EQ(read_host(c("dst/BIG.GIF")), "older");
   EXPECT_TRUE(fs::is_empty(c("empty")));
   EXPECT_EQ(read_host(c("src/big.gif")), big);
