@@ -92,7 +92,7 @@ head -c 200000 /dev/urandom >fullsrc/C.GIF
 cp -r fullsrc full.keep
 limit=""
 if mount -t tmpfs -o size=64k tmpfs fulldst 2>/dev/null; then
-  trap 'umount "$WORK/fulldst" 2>/dev/null; rm -rf "$WORK"' EXIT
+  trap 'umount "$WORK/fulldst" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 else
   limit=100
 fi
@@ -120,6 +120,7 @@ full_run '{Space}{Space}{Alt+C}C:\FULLDST{Enter}'
 [ "$(status_of full.txt)" = "2 files not copied: disk full." ] || fail "copy onto a full drive: '$(status_of full.txt)'"
 [ "$(ls -A fulldst)" = A.GIF ] || fail "full drive copy: the destination holds $(ls -A fulldst)"
 umount "$WORK/fulldst" 2>/dev/null || true
+trap 'rm -rf "$WORK"' EXIT
 
 # ---- The limits of the list (2000) and of the tags (500) are told ----
 mkdir many

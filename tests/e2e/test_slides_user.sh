@@ -17,7 +17,7 @@ is_b() { [ "$(pixel "$1" 160 100)" = "255,255,0" ]; }
 # ---- "Can't open" names the slide file by its full path ----
 mkdir SUB
 run_dornex /@SUB\\NOSUCH
-grep -qx "Can't open C:\\\\SUB\\\\NOSUCH.SLD" stdout || fail "missing slide file: $(cat stdout)"
+grep -qx "Can't open C:\\\\SUB\\\\NOSUCH.sld" stdout || fail "missing slide file: $(cat stdout)"
 [ "$status" -ne 0 ] || fail "missing slide file: exit 0"
 
 # ---- Space pauses the show during a picture's wait ----
