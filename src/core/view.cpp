@@ -110,7 +110,11 @@ int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage, int16_t scree
     state.colour_count = result;
     // Colours added for the file reach the display now: the decoders load
     // the palette only for a picture of its own (a GIF's first image).
-    if (result > std::clamp<int16_t>(screen_colours, 0, 256) && !state.decode_to_memory) {
+    const int16_t kept = std::clamp<int16_t>(screen_colours, 0, 256);
+    if (result > kept && !state.decode_to_memory) {
+      // They are part of the picture Alt F10 restores: no begin_display
+      // runs for a picture drawn over the screen to note them there.
+      std::memcpy(saved_palette + 3 * kept, dac_palette + 3 * kept, size_t(3 * (std::min<int16_t>(result, 256) - kept)));
       ++palette_pending;
       load_palette();
     }
