@@ -255,10 +255,7 @@ TEST_F(PcxTest, RowsPastTheDisplaysLastLineAreNotRead) {
   }
   data_end = DataEnd{};
   ASSERT_GE(header(tall.b), 0);
-  set_screen_320x200();
-  state.opt_no_name = 1;
-  state.shown_width = 320;
-  state.shown_height = 200;
+  set_picture_screen_320x200();
   EXPECT_EQ(decode_pcx(1, kVideoWindow, 0), 0);
   EXPECT_EQ(row_source->rows_left, 32767 - 200);
   EXPECT_EQ(far_peek(kVideoWindow, 0), 9);
@@ -266,10 +263,7 @@ TEST_F(PcxTest, RowsPastTheDisplaysLastLineAreNotRead) {
   EXPECT_EQ(data_end.ended, 0);
   // One row in the file, cut short: it is drawn, and nothing after it.
   ASSERT_GE(header(PcxFile(5, 8, 1, 3000, 32767, 3000).run(63, 9).b), 0);
-  set_screen_320x200();
-  state.opt_no_name = 1;
-  state.shown_width = 320;
-  state.shown_height = 200;
+  set_picture_screen_320x200();
   EXPECT_EQ(decode_pcx(1, kVideoWindow, 0), 0);
   EXPECT_EQ(row_source->rows_left, 32767 - 2);
   EXPECT_EQ(far_peek(kVideoWindow, 62), 9);

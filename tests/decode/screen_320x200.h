@@ -19,3 +19,12 @@ inline void set_screen_320x200() {
   state.pixel_bytes = 1;
   for (int i = 0; i < 256; ++i) remap_table[i] = remap_saved[i] = uint8_t(i);
 }
+
+// The screen above with the whole of it given to the picture and no file
+// name line, as a decoder's pixel phase is tested on it.
+inline void set_picture_screen_320x200() {
+  set_screen_320x200();
+  state.opt_no_name = 1;
+  state.shown_width = 320;
+  state.shown_height = 200;
+}

@@ -285,10 +285,8 @@ TEST_F(TargaTest, PixelPhaseStopsPastTheScreenAndAtTheEndOfPackedData) {
     SCOPED_TRACE(c.what);
     if (&c != cases) SetUp();
     ASSERT_GE(header(TgaFile(c.type, 8, c.width, c.height, c.descriptor).colour_map(0, 16, 24).data(c.data).b), 0);
-    set_screen_320x200();
-    state.opt_no_name = 1;
+    set_picture_screen_320x200();
     state.shown_width = int16_t(std::min<int>(c.width, 320));
-    state.shown_height = 200;
     EXPECT_GE(decode_targa(1, kVideoWindow, 0), 0);
     EXPECT_EQ(row_source->rows_left, c.rows_left);
     release_resources(kReleaseFile);
