@@ -40,11 +40,12 @@ skip() {
 [ -x "$(dirname "$DORNEX")/dornex-window" ] || skip "this build has no window program (dornex-window)"
 
 # A new X screen W x H on a display number that Xvfb finds free; false when
-# Xvfb cannot start.
+# Xvfb cannot start. -noreset: by default the server resets itself when its
+# last client leaves, and a window opened during that reset finds no display.
 start_screen() {
   stop_screen
   rm -f "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.err" &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$WORK/display" ] && break
