@@ -53,6 +53,22 @@ static_assert(sizeof(Os2Header) == 8, "the OS/2 header is 12 bytes with its size
 static_assert(sizeof(WindowsHeader) == 36, "the Windows header is 40 bytes with its size");
 
 constexpr uint32_t kOs2HeaderSize = 12, kWindowsHeaderSize = 40;
+// The later Windows headers begin as the 40-byte one and go on with the
+// colour masks (red, green, blue; alpha from 56 bytes), then colour space
+// and profile fields that are not used.
+constexpr uint32_t kV2HeaderSize = 52, kV3HeaderSize = 56, kV4HeaderSize = 108, kV5HeaderSize = 124;
+
+bool known_header_size(uint32_t size) {
+  return size == kOs2HeaderSize || size == kWindowsHeaderSize || size == kV2HeaderSize || size == kV3HeaderSize ||
+         size == kV4HeaderSize || size == kV5HeaderSize;
+}
+
+// One colour mask of a bit-field bitmap: where the component sits and how
+// many of its bits are kept (the top 8 of a wider one).
+struct ColourMask {
+  uint8_t shift;  // the lowest bit kept
+  uint8_t bits;   // 1 to 8
+};
 enum Compression : uint8_t { kUncompressed, kRle8, kRle4 };
 
 // The decoder's state for one file, set by the header phase.
@@ -64,6 +80,11 @@ struct BmpState {
   bool top_down;         // a negative Windows height
   uint32_t row_size;     // bytes of one padded row in the file
   uint16_t source_kind;  // true colour: the PixelFormat of a file row
+  // Bit fields other than the usual 5-5-5, 5-6-5 and 8-8-8 masks: each
+  // pixel's components are taken out by these and widened to 8 bits.
+  bool masked;
+  ColourMask masks[3];   // red, green, blue
+  uint32_t header_masks[3];  // the masks a header of 52 bytes or more holds
   uint32_t data_offset;  // where the pixel data starts
   // Uncompressed true-colour rows: bytes the last row read got, when the
   // file ended inside it (-1 while the data lasts).
@@ -108,7 +129,19 @@ int16_t read_info(uint32_t header_size, uint32_t& colours_used, uint32_t& compre
     compression = le32(h.compression);
     colours_used = le32(h.colours_used);
     const char* kind = compression == 1 ? " Compressed RLE8" : compression == 2 ? " Compressed RLE4" : " Uncompressed";
-    join(picture.info_text, kInfoTextSize, "Windows 3.0", kind, " Bitmap");
+    const char* version = header_size == kV5HeaderSize   ? "Windows V5"
+                          : header_size == kV4HeaderSize ? "Windows V4"
+                          : header_size == kV3HeaderSize ? "Windows V3"
+                          : header_size == kV2HeaderSize ? "Windows V2"
+                                                         : "Windows 3.0";
+    join(picture.info_text, kInfoTextSize, version, kind, " Bitmap");
+    // The rest of a longer header: its first three words are the colour
+    // masks; the fields after them are passed over.
+    if (header_size > kWindowsHeaderSize) {
+      uint8_t rest[kV5HeaderSize - kWindowsHeaderSize];
+      if (!read_exact(rest, uint16_t(header_size - kWindowsHeaderSize))) return kFileError;
+      for (int i = 0; i < 3; ++i) bmp.header_masks[i] = le32(rest + 4 * i);
+    }
   }
   // A negative height stores the rows top-down; the sizes are 16-bit signed
   // words everywhere after this.
@@ -122,26 +155,56 @@ int16_t read_info(uint32_t header_size, uint32_t& colours_used, uint32_t& compre
   return 0;
 }
 
-// Bit fields: the three colour masks after the Windows header. The usual
-// layouts are read: 5-5-5 and 5-6-5 words, and 8-8-8 in 32 bits.
-constexpr uint32_t kBitFields = 3;
-int16_t read_bit_fields() {
-  uint8_t m[12];
-  if (!read_exact(m, sizeof m)) return kFileError;
-  const uint32_t red = le32(m), green = le32(m + 4), blue = le32(m + 8);
+// A colour mask as shift and width: one run of set bits within the pixel;
+// false for an empty mask, a split one or one past the pixel's bits.
+bool mask_run(uint32_t mask, ColourMask& out) {
+  if (mask == 0) return false;
+  if (bmp.bits < 32 && (mask >> bmp.bits) != 0) return false;
+  int low = 0;
+  while (!(mask >> low & 1)) ++low;
+  const uint32_t run = mask >> low;
+  if (run & (run + 1)) return false;  // not one run of ones
+  int width = 0;
+  while (run >> width & 1 && width < 32) ++width;
+  out.bits = uint8_t(std::min(width, 8));
+  out.shift = uint8_t(low + width - out.bits);
+  return true;
+}
+
+// Bit fields: the three colour masks, after a 40-byte header or in a longer
+// one. 5-5-5 and 5-6-5 words and 8-8-8 in 32 bits take the hi-colour
+// formats' own ways; any other masks (4-4-4, 2-3-1, 10-10-10, ...) are taken
+// apart pixel by pixel. Overlapping masks are not a picture.
+constexpr uint32_t kBitFields = 3, kAlphaBitFields = 6;
+int16_t read_bit_fields(uint32_t header_size, uint32_t compression) {
+  uint32_t mask[3];
+  if (header_size >= kV2HeaderSize) {
+    std::copy_n(bmp.header_masks, 3, mask);
+  } else {
+    // After the 40-byte header: three masks, four with the alpha one.
+    uint8_t m[16];
+    if (!read_exact(m, compression == kAlphaBitFields ? 16 : 12)) return kFileError;
+    for (int i = 0; i < 3; ++i) mask[i] = le32(m + 4 * i);
+  }
+  const uint32_t red = mask[0], green = mask[1], blue = mask[2];
   if (bmp.bits == 16 && red == 0x7C00 && green == 0x03E0 && blue == 0x001F) return 0;
   if (bmp.bits == 16 && red == 0xF800 && green == 0x07E0 && blue == 0x001F) {
     bmp.source_kind = 3;
     return 0;
   }
   if (bmp.bits == 32 && red == 0xFF0000 && green == 0xFF00 && blue == 0xFF) return 0;
-  return kNotValid;
+  if ((red & green) || (red & blue) || (green & blue)) return kNotValid;
+  for (int i = 0; i < 3; ++i)
+    if (!mask_run(mask[i], bmp.masks[i])) return kNotValid;
+  bmp.masked = true;
+  bmp.source_kind = kRgb24;
+  return 0;
 }
 
 // 1, 2, 4 and 8 bits are indexed; 16, 24 and 32 go the true-colour way. RLE8
 // belongs to 8 bits and RLE4 to 4; other compressions (bit fields, embedded
 // JPEG or PNG) are not read.
-int16_t check_format(uint32_t compression) {
+int16_t check_format(uint32_t header_size, uint32_t compression) {
   switch (bmp.bits) {
     case 1: case 2: case 4: case 8: bmp.p = int16_t(8 / bmp.bits); break;
     case 16: bmp.source_kind = 2; break;  // 5-5-5 unless bit fields say 5-6-5
@@ -150,7 +213,8 @@ int16_t check_format(uint32_t compression) {
     default: return kNotValid;
   }
   if (compression == 0) return 0;
-  if (compression == kBitFields && bmp.p == 0 && bmp.bits != 24) return read_bit_fields();
+  if ((compression == kBitFields || compression == kAlphaBitFields) && bmp.p == 0 && bmp.bits != 24)
+    return read_bit_fields(header_size, compression);
   if (compression == 1 && bmp.bits == 8) bmp.compression = kRle8;
   else if (compression == 2 && bmp.bits == 4) bmp.compression = kRle4;
   else return kNotValid;
@@ -183,10 +247,10 @@ int16_t decode_header() {
   uint8_t size_field[4];
   if (!read_exact(size_field, 4)) return kFileError;
   const uint32_t header_size = le32(size_field);
-  if (header_size != kOs2HeaderSize && header_size != kWindowsHeaderSize) return kFileError;
+  if (!known_header_size(header_size)) return kFileError;
   uint32_t colours_used, compression;
   if (const int16_t r = read_info(header_size, colours_used, compression); r < 0) return r;
-  if (const int16_t r = check_format(compression); r < 0) return r;
+  if (const int16_t r = check_format(header_size, compression); r < 0) return r;
   state.image_width = int16_t(bmp.width);
   state.image_height = int16_t(bmp.height);
   const uint16_t entry_size = header_size == kOs2HeaderSize ? 3 : 4;
@@ -391,6 +455,17 @@ void spread_bmp_row(uint8_t* buffer, int16_t p, uint16_t byte_count) {
   }
 }
 
+namespace {
+
+// Pixels a compressed row may hold: the width, or the pixels of the
+// uncompressed row's padded length.
+uint32_t rle_row_limit() {
+  const int16_t p = bmp.compression == kRle4 ? 2 : 1;
+  return std::max<uint32_t>(bmp.width, bmp.row_size * uint32_t(p));
+}
+
+}  // namespace
+
 int16_t expand_bmp_rle(uint8_t* buffer, int16_t p, uint16_t video_segment) {
   (void)video_segment;
   RleRow s{int32_t(bmp.height) - 1, 0, 0, 0};
@@ -410,7 +485,10 @@ int16_t expand_bmp_rle(uint8_t* buffer, int16_t p, uint16_t video_segment) {
     }
     if (result == kDataEnded) break;
     if (result != kGoOn) return result;
-    if (s.x > bmp.width) return kNotValid;
+    // Some writers encode each row to its padded length in the file (a
+    // 127-pixel RLE8 row as 128 pixels): pixels past the width up to there
+    // are not drawn. A row running further is not a picture.
+    if (s.x > rle_row_limit()) return kNotValid;
     // Rows above the picture's top cannot be drawn: the bitmap is complete.
     if (s.row < 0) return 0;
   }
@@ -451,6 +529,37 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   return expand_bmp_rle(state.scratch_buffer, bmp.compression == kRle4 ? 2 : 1, video_segment);
 }
 
+// A component of `pixel` under its mask, widened to 8 bits by repeating its
+// bits (so the top value of any width is 255).
+uint8_t component(uint32_t pixel, ColourMask m) {
+  uint32_t v = pixel >> m.shift & ((1u << m.bits) - 1);
+  uint32_t wide = 0;
+  for (int have = 0; have < 8; have += m.bits) wide = wide << m.bits | v;
+  return uint8_t(wide >> (((8 + m.bits - 1) / m.bits) * m.bits - 8));
+}
+
+// Bit-field pixels (16 or 32 bits, little-endian) at `row` into 24-bit
+// ones, blue first, in place; returns the bytes delivered.
+int16_t unmask_pixels(uint8_t* row, uint16_t pixels) {
+  const int in = bmp.bits / 8;
+  auto convert = [&](uint16_t i) {
+    const uint8_t* p = row + uint32_t(i) * in;
+    const uint32_t v = in == 2 ? le16(p) : le32(p);
+    uint8_t* out = row + 3u * i;
+    const uint8_t red = component(v, bmp.masks[0]), green = component(v, bmp.masks[1]),
+                  blue = component(v, bmp.masks[2]);
+    out[0] = blue;
+    out[1] = green;
+    out[2] = red;
+  };
+  // Words widen: from the end backwards; 32-bit pixels narrow: forwards.
+  if (in == 2)
+    for (uint16_t i = pixels; i-- > 0;) convert(i);
+  else
+    for (uint16_t i = 0; i < pixels; ++i) convert(i);
+  return int16_t(3 * pixels);
+}
+
 }  // namespace
 
 int16_t read_bmp_row(RowSource* s) {
@@ -473,6 +582,7 @@ int16_t read_bmp_row(RowSource* s) {
   } else {
     skip_bytes(bmp.row_size - kept);
   }
+  if (bmp.masked) return unmask_pixels(s->row, pixels);
   if (bmp.bits == 16)
     return convert_pixels(s->row, kRgb24, int16_t(bmp.source_kind), pixels, 0, 0);
   return int16_t(kept);

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"short_file_header", truncated(BmpFile{}.build(), 10), kFileError},
         HeaderCase{"short_info", truncated(BmpFile{}.build(), 30), kFileError},
         HeaderCase{"short_colour_table", truncated(BmpFile{}.build(), 14 + 40 + 100), kFileError},
-        HeaderCase{"header_size_108", with_header_size(108), kFileError},
+        HeaderCase{"header_size_66", with_header_size(66), kFileError},
         HeaderCase{"header_size_64", with_header_size(64), kFileError},
         HeaderCase{"three_bits", BmpFile{false, 4, 4, 3}.build(), kNotValid},
         HeaderCase{"rle8_on_4bit", BmpFile{false, 4, 4, 4, 1}.build(), kNotValid},
@@ -302,7 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"delta", 8, 7, 2, {1, 3, 0, 2, 4, 1, 2, 8, 0, 1}, 0, {{E, E, E, E, E, 8, 8}, {3, E, E, E, E, E, E}}},
         RleCase{"end_of_bitmap_leaves_the_rest", 8, 2, 3, {2, 1, 0, 1, 2, 9}, 0, {{E, E}, {E, E}, {1, 1}}},
         RleCase{"data_ends_without_end_of_bitmap", 8, 3, 1, {2, 4}, 0, {{4, 4, E}}},
-        RleCase{"run_past_the_width", 8, 3, 2, {4, 1, 0, 1}, kNotValid, {{E, E, E}, {E, E, E}}},
+        // A 3-pixel RLE8 row is padded to 4 bytes: some writers encode the
+        // fourth pixel too; it is not drawn. A fifth runs past the row.
+        RleCase{"rle8_row_to_its_padded_length", 8, 3, 2, {4, 1, 0, 0, 4, 2, 0, 1}, 0, {{2, 2, 2}, {1, 1, 1}}},
+        RleCase{"run_past_the_width", 8, 3, 2, {5, 1, 0, 1}, kNotValid, {{E, E, E}, {E, E, E}}},
+        // A 5-pixel RLE4 row is padded to 4 bytes, 8 pixels.
+        RleCase{"rle4_row_to_its_padded_length", 4, 5, 1, {8, 0x12, 0, 1}, 0, {{1, 2, 1, 2, 1}}},
+        RleCase{"rle4_run_past_the_padded_length", 4, 5, 1, {9, 0x12, 0, 1}, kNotValid, {{E, E, E, E, E}}},
         RleCase{"delta_past_the_width", 8, 3, 1, {0, 2, 9, 0, 1, 1}, kNotValid, {{E, E, E}}},
         // A delta above the picture's top: nothing more can be drawn.
         RleCase{"delta_past_the_top", 8, 2, 2, {1, 3, 0, 2, 0, 200, 2, 5, 0, 1}, 0, {{E, E}, {3, E}}}),
@@ -365,9 +371,86 @@ TEST_F(BmpTest, BitFieldsOfTheUsualLayoutsAreReadOthersRefused) {
   ASSERT_EQ(show(with_masks(f, 0xF800, 0x07E0, 0x001F)), 0);
   EXPECT_EQ(pixel(0, 0), 0);
   EXPECT_EQ(Bytes(dac_palette, dac_palette + 3), (Bytes{0, 248, 0}));  // all six green bits: 252, cut to 5
-  EXPECT_EQ(header(with_masks(f, 0x0F00, 0x00F0, 0x000F)), kNotValid);  // 4-4-4
+  EXPECT_EQ(header(with_masks(f, 0x0F00, 0x0F0F, 0x000F)), kNotValid);  // overlapping
+  EXPECT_EQ(header(with_masks(f, 0x0F00, 0x00F0, 0x0101)), kNotValid);  // blue split in two
+  EXPECT_EQ(header(with_masks(f, 0x1F0000, 0x07E0, 0x001F)), kNotValid);  // past the 16 bits
+  EXPECT_EQ(header(with_masks(f, 0, 0x07E0, 0x001F)), kNotValid);  // no red
   BmpFile g{false, 1, 1, 32, 3};
-  EXPECT_EQ(header(with_masks(g, 0xFF, 0xFF00, 0xFF0000)), kNotValid);  // red in the low byte
   EXPECT_EQ(header(with_masks(g, 0xFF0000, 0xFF00, 0xFF)), 1);
   EXPECT_EQ(state.colour_count, 0);
+}
+
+TEST_F(BmpTest, OtherBitFieldsAreTakenApartAndWidenedByRepeatingTheirBits) {
+  // Shown on the palette screen: the colours are reduced, each cut to 5 bits.
+  struct Case {
+    const char* name;
+    int bits;
+    uint32_t r, g, b;
+    Bytes pixel;     // one pixel, little-endian, then the row's padding
+    Bytes colour;    // its palette entry
+  };
+  for (const Case& c : {
+           // 4-4-4: red 8 is 136 (88h), not 128; green 15 is 255.
+           Case{"4-4-4", 16, 0x0F00, 0x00F0, 0x000F, {0xF0, 0x08, 0, 0}, {136, 248, 0}},
+           // 2-3-1: red 1 is 85 (55h), green 7 255, blue 1 255.
+           Case{"2-3-1", 16, 0x30, 0x0E, 0x01, {0x1F, 0x00, 0, 0}, {80, 248, 248}},
+           // Red in the low byte, blue in the third.
+           Case{"8-8-8 reversed", 32, 0xFF, 0xFF00, 0xFF0000, {0x80, 0x40, 0xFF, 0x00}, {128, 64, 248}},
+           // 10-10-10: the top 8 bits of each.
+           Case{"10-10-10", 32, 0x3FF00000, 0x000FFC00, 0x000003FF, {0xFF, 0x03, 0x00, 0x20}, {128, 0, 248}},
+       }) {
+    SCOPED_TRACE(c.name);
+    BmpFile f{false, 1, 1, c.bits, 3};
+    f.data = c.pixel;
+    ASSERT_EQ(show(with_masks(f, c.r, c.g, c.b)), 0);
+    EXPECT_EQ(pixel(0, 0), 0);
+    EXPECT_EQ(Bytes(dac_palette, dac_palette + 3), c.colour);
+  }
+}
+
+namespace {
+
+// A file of `f`'s picture with a longer Windows header: the masks red,
+// green, blue and alpha after the 40 bytes, then zeros up to `size`.
+Bytes with_header(BmpFile f, int size, uint32_t r = 0, uint32_t g = 0, uint32_t b = 0, uint32_t a = 0) {
+  Bytes file = f.build();
+  Bytes more;
+  for (uint32_t m : {r, g, b, a}) put32(more, m);
+  more.resize(size_t(size - 40), 0);
+  file.insert(file.begin() + 54, more.begin(), more.end());
+  file[14] = uint8_t(size);
+  const uint32_t offset = uint32_t(file[10] | file[11] << 8) + uint32_t(size - 40);
+  for (int i = 0; i < 4; ++i) file[10 + i] = uint8_t(offset >> (8 * i));
+  return file;
+}
+
+}  // namespace
+
+TEST_F(BmpTest, LongerWindowsHeadersAreReadWithTheirMasks) {
+  for (auto [size, info] : {std::pair{52, "Windows V2 Uncompressed Bitmap"}, std::pair{56, "Windows V3 Uncompressed Bitmap"},
+                            std::pair{108, "Windows V4 Uncompressed Bitmap"}, std::pair{124, "Windows V5 Uncompressed Bitmap"}}) {
+    SCOPED_TRACE(size);
+    // 8 bits: the colour table follows the whole header.
+    BmpFile p{false, 3, 1, 8};
+    p.data = {7, 200, 255, 0};
+    ASSERT_EQ(show(with_header(p, size)), 0);
+    EXPECT_STREQ(picture.info_text, info);
+    EXPECT_EQ(rows(3, 1)[0], (Bytes{7, 200, 255}));
+    EXPECT_EQ(pic_palette[3 * 200 + 1], 144);  // green 2 x 200, in a byte
+
+    // Bit fields: the header's masks, not words after it (5-6-5 blue here).
+    BmpFile t{false, 1, 1, 16, 3};
+    t.data = {0x1F, 0x00, 0, 0};
+    ASSERT_EQ(show(with_header(t, size, 0xF800, 0x07E0, 0x001F, 0)), 0);
+    EXPECT_EQ(Bytes(dac_palette, dac_palette + 3), (Bytes{0, 0, 248}));
+  }
+  // The alpha bit-field compression after a 40-byte header: four masks.
+  BmpFile a{false, 1, 1, 32, 6};
+  a.data = {0x00, 0x00, 0xFF, 0x80};  // red, half transparent: the alpha is not shown
+  Bytes file = with_masks(a, 0xFF0000, 0xFF00, 0xFF);
+  const uint8_t alpha_mask[4] = {0, 0, 0, 0xFF};
+  file.insert(file.begin() + 66, alpha_mask, alpha_mask + 4);
+  file[10] = uint8_t(file[10] + 4);
+  ASSERT_EQ(show(file), 0);
+  EXPECT_EQ(Bytes(dac_palette, dac_palette + 3), (Bytes{248, 0, 0}));
 }

@@ -5,13 +5,28 @@
 prints "shown" when DORNEL reads the file's variant, or "refused: REASON"
 when the variant is one it does not read (a clean result code is then the
 expectation). The reasons are the header facts, read here independently of
-the program: BMP header sizes other than 12 and 40, bit fields other than the
-usual 5-5-5, 5-6-5 and 8-8-8 masks, embedded JPEG/PNG; TIFF CCITT, JPEG and
+the program: BMP header sizes other than 12, 40, 52, 56, 108 and 124, bit
+fields whose masks overlap or are not one run of bits each, embedded
+JPEG/PNG; TIFF CCITT, JPEG and
 Deflate compression, differencing predictors, 16-bit samples, planes stored
 one after another, CMYK and YCbCr, tiles in place of strips.
 """
 import struct
 import sys
+
+
+def masks_readable(masks, bits):
+    """Three masks, each one run of set bits within the pixel, none overlapping."""
+    seen = 0
+    for m in masks:
+        if m == 0 or m >> bits or m & seen:
+            return False
+        low = m & -m
+        run = m // low
+        if run & (run + 1):
+            return False
+        seen |= m
+    return True
 
 
 def bmp(data):
@@ -20,8 +35,8 @@ def bmp(data):
     if len(data) < 18:
         return "refused: short file header"
     size = struct.unpack_from("<I", data, 14)[0]
-    if size not in (12, 40):
-        return "refused: a %d-byte header (only 12 and 40 are read)" % size
+    if size not in (12, 40, 52, 56, 108, 124):
+        return "refused: a %d-byte header (only 12, 40, 52, 56, 108 and 124 are read)" % size
     if len(data) < 14 + size:
         return "refused: short header"
     if size == 12:
@@ -37,10 +52,11 @@ def bmp(data):
         return "refused: zero or negative width or height"
     if w > 32767 or h > 32767:
         return "refused: size beyond 32767"
-    if comp == 3 and bits in (16, 32):
+    if comp in (3, 6) and bits in (16, 32):
         masks = struct.unpack_from("<III", data, 54) if len(data) >= 66 else None
-        ok = {16: [(0x7C00, 0x3E0, 0x1F), (0xF800, 0x7E0, 0x1F)], 32: [(0xFF0000, 0xFF00, 0xFF)]}
-        if masks not in ok[bits]:
+        if masks is None:
+            return "refused: short bit field masks"
+        if not masks_readable(masks, bits):
             return "refused: bit field masks %s" % (masks,)
     elif not (comp == 0 or (comp == 1 and bits == 8) or (comp == 2 and bits == 4)):
         return "refused: compression %d with %d bits" % (comp, bits)

@@ -76,14 +76,29 @@ independent() {
 # Bits per pixel of the file's colours: true colour is shown in a hi-colour
 # mode, 5 bits a component.
 true_colour() { $PY - "$1" <<'PYEOF'
-import sys
+import struct, sys
 from PIL import Image
 try:
     im = Image.open(sys.argv[1])
     print("yes" if im.mode in ("RGB", "RGBA", "RGBX", "BGR;15", "BGR;16") and "P" not in im.mode else "no")
 except Exception:
-    print("no")
+    # BMP headers Pillow does not read: 16 bits a pixel or more is true colour.
+    d = open(sys.argv[1], "rb").read(30)
+    bmp_bits = struct.unpack_from("<H", d, 28)[0] if d[:2] == b"BM" and len(d) >= 30 else 0
+    print("yes" if bmp_bits >= 16 else "no")
 PYEOF
+}
+
+# A BMP whose pixels carry an alpha mask (a header of 56 bytes or more, or
+# the alpha bit-field compression): references blank the wholly transparent
+# pixels, whose stored colour DORNEL shows, having no transparency.
+bmp_alpha() {
+  $PY -c 'import struct, sys
+d = open(sys.argv[1], "rb").read()
+size = struct.unpack_from("<I", d, 14)[0] if len(d) >= 18 else 0
+comp = struct.unpack_from("<I", d, 30)[0] if size >= 40 and len(d) >= 34 else 0
+alpha = struct.unpack_from("<I", d, 66)[0] if (size >= 56 or comp == 6) and len(d) >= 70 else 0
+print("yes" if alpha else "no")' "$1"
 }
 
 associated_alpha() {
@@ -134,6 +149,7 @@ for f in $files; do
     # drawn over black, which is what DORNEL shows.
     over=
     [ "$(associated_alpha "$f")" = yes ] && over=--over-black
+    [ "$ext" = bmp ] && [ "$(bmp_alpha "$f")" = yes ] && over=--opaque
     if [ -z "$ref" ] && ! independent "$f" >expected.img; then
       verdict="shown, not compared: neither ImageMagick nor Pillow decodes it"
       questionable "$rel" || fail "$rel: no independent decode"
