@@ -76,8 +76,30 @@ struct TiffState {
   uint16_t run_left;
   bool run_literal;
   uint8_t run_value;
+  // 16-bit samples: each is delivered as its high byte.
+  bool wide;
+  // Grey with a second (alpha) sample: the grey sample alone is delivered.
+  bool grey_alpha;
+  // Samples stored plane after plane: the strips of each plane follow
+  // those of the one before; a row is gathered from every plane. Each
+  // plane's reading state is kept while the others are read.
+  uint16_t plane_count;
+  uint16_t plane_line_bytes;  // bytes of one row of one plane in the file
 };
 TiffState tiff;
+
+// Where one plane of a planar picture is in its strips.
+struct PlaneReading {
+  uint32_t strip;
+  uint32_t strip_rows_left;
+  uint32_t strip_bytes_left;  // bytes of the strip not yet taken
+  uint32_t position;          // the file offset of its next byte
+  uint16_t run_left;
+  bool run_literal;
+  uint8_t run_value;
+};
+constexpr int kMaxPlanes = 4;
+PlaneReading planes[kMaxPlanes];
 
 uint16_t rd16(const uint8_t* p) { return tiff.big_endian ? uint16_t(p[0] << 8 | p[1]) : le16(p); }
 uint32_t rd32(const uint8_t* p) {
@@ -237,26 +259,42 @@ int16_t read_directory(uint32_t offset) {
 
 // ---- The picture's layout ------------------------------------------------------------------
 
-// Single-plane pictures of 1, 2, 4 or 8 bits, and RGB with 8 bits a sample
-// (a fourth sample, alpha, is read and not shown). Several samples stored
-// plane after plane, 16-bit samples, CMYK and YCbCr are not read.
+// Single-plane pictures of 1, 2, 4, 8 or 16 bits, grey with alpha (the
+// alpha is read and not shown), and RGB with 8 or 16 bits a sample (a fourth
+// sample, alpha, likewise), the samples of a pixel together or plane after
+// plane (not with LZW). 16-bit samples are shown by their high byte. CMYK
+// and YCbCr are not read.
 int16_t check_layout() {
   RowSource& s = *row_source;
   if (s.width == 0 || s.height == 0 || !s.strip_offsets) return kNotValid;
-  // Horizontal differencing is undone for 8-bit samples; other predictors
-  // are not read.
-  if (tiff.predictor > 2 || (tiff.predictor == 2 && tiff.bits[0] != 8)) return kNotValid;
+  // Horizontal differencing is undone for 8 and 16-bit samples; other
+  // predictors are not read.
+  if (tiff.predictor > 2 || (tiff.predictor == 2 && tiff.bits[0] != 8 && tiff.bits[0] != 16)) return kNotValid;
+  tiff.wide = tiff.bits[0] == 16;
   if (tiff.samples == 1) {
     // One sample: the planar configuration makes no difference.
     tiff.planar = 1;
     const uint16_t b = tiff.bits[0];
-    return (b == 1 || b == 2 || b == 4 || b == 8) ? 0 : kNotValid;
+    if (b == 16 && uint32_t(s.width) * 2 > kScratchSize) return kSizeConflict;
+    return (b == 1 || b == 2 || b == 4 || b == 8 || b == 16) ? 0 : kNotValid;
   }
-  if ((tiff.samples != 3 && tiff.samples != 4) || tiff.planar != 1 || s.photometric != 2) return kNotValid;
-  for (int i = 0; i < 3; ++i)
-    if (tiff.bits[i] != 8) return kNotValid;
-  // A true-colour row and its wider display forms must fit the row buffer.
-  if (uint32_t(s.width) * tiff.samples > kScratchSize) return kSizeConflict;
+  if (tiff.planar != 1 && tiff.planar != 2) return kNotValid;
+  if (tiff.samples == 2) {
+    if (s.photometric > 1) return kNotValid;
+    tiff.grey_alpha = true;
+  } else if ((tiff.samples != 3 && tiff.samples != 4) || s.photometric != 2) {
+    return kNotValid;
+  }
+  for (int i = 0; i < std::min<int>(tiff.samples, 3); ++i)
+    if (tiff.bits[i] != tiff.bits[0] || (tiff.bits[i] != 8 && tiff.bits[i] != 16)) return kNotValid;
+  if (tiff.planar == 2) {
+    // Planes of LZW strips would be three code streams at once.
+    if (row_source->packing == kPackLzw) return kNotValid;
+    tiff.plane_count = tiff.samples;
+  }
+  // A row as the file holds it, and its wider display forms, must fit the
+  // row buffer.
+  if (uint32_t(s.width) * tiff.samples * (tiff.wide ? 2 : 1) > kScratchSize) return kSizeConflict;
   return 0;
 }
 
@@ -286,10 +324,11 @@ void grey_ramp(uint16_t count) {
 
 int16_t set_colours() {
   has_palette = 0;
-  if (tiff.samples > 1) {
+  if (tiff.samples > 1 && !tiff.grey_alpha) {
     state.colour_count = 0;
   } else {
-    state.colour_count = int16_t(1 << tiff.bits[0]);
+    // 16-bit grey is shown by its high byte: 256 levels.
+    state.colour_count = int16_t(1 << std::min<uint16_t>(tiff.bits[0], 8));
     if (tiff.colour_map) {
       if (const int16_t r = read_colour_map(uint16_t(state.colour_count)); r < 0) return r;
     } else {
@@ -304,20 +343,31 @@ void set_geometry() {
   RowSource& s = *row_source;
   if (s.rows_per_strip == 0 || s.rows_per_strip > s.height) s.rows_per_strip = s.height;
   s.strip_count = uint16_t((uint32_t(s.height) + s.rows_per_strip - 1) / s.rows_per_strip);
-  s.sample_bits = uint8_t(tiff.samples * tiff.bits[0]);
+  // The samples delivered: 16-bit ones narrowed to 8, grey's alpha left
+  // out. line_bytes stays the bytes of a row in the file.
+  const uint32_t shown_samples = tiff.grey_alpha ? 1 : tiff.samples;
+  const uint32_t sample_bits = tiff.wide ? 8 : tiff.bits[0];
+  s.sample_bits = uint8_t(shown_samples * sample_bits);
   s.pixel_bits = s.sample_bits;
   s.pixels_per_byte = uint8_t(s.sample_bits < 8 ? 8 / s.sample_bits : 1);
   s.pixel_bytes = s.row_pixel_bytes = uint8_t((s.sample_bits + 7) / 8);
   s.row_bytes = uint16_t(std::min<uint32_t>(uint32_t(s.pixel_bytes) * s.width, 0xFFFF));
-  s.line_bytes = uint16_t((uint32_t(s.row_bytes) + s.pixels_per_byte - 1) / s.pixels_per_byte);
+  const uint32_t file_pixel_bits = uint32_t(tiff.samples) * tiff.bits[0];
+  s.line_bytes = uint16_t(std::min<uint32_t>((file_pixel_bits * s.width + 7) / 8, 0xFFFF));
+  if (tiff.plane_count < 1) tiff.plane_count = 1;
+  tiff.plane_line_bytes = uint16_t(s.line_bytes / tiff.plane_count);
   s.planes = 1;
   // RGB rows hold red first; a fourth sample makes a 32-bit row.
-  s.source_kind = tiff.samples == 1 ? 1 : tiff.samples == 4 ? 5 : 4;
+  s.source_kind = shown_samples == 1 ? 1 : tiff.samples == 4 ? 5 : 4;
   s.convert_option = 1;
 }
 
 void describe() {
-  const char* kind = state.colour_count == 0 ? "24 bit " : tiff.colour_map ? "color map " : "";
+  const char* kind = state.colour_count == 0   ? (tiff.wide ? "48 bit " : "24 bit ")
+                     : tiff.colour_map        ? "color map "
+                     : tiff.wide              ? "16 bit grey "
+                     : tiff.grey_alpha        ? "grey and alpha "
+                                              : "";
   char planar[8];
   std::snprintf(planar, sizeof planar, "%u", unsigned(tiff.planar));
   join(picture.info_text, kInfoTextSize, "TIFF ", kind, planar, " plane",
@@ -386,7 +436,7 @@ void start_strip(RowSource& s, uint32_t n) {
   reader.read_pos = reader.read_buffer;
   reader.read_count = 0;
   if (n >= tiff.strip_entries || !seek_to(s.strip_offsets[n])) return;
-  uint32_t bytes = uint32_t(s.rows_per_strip) * s.line_bytes;
+  uint32_t bytes = uint32_t(s.rows_per_strip) * tiff.plane_line_bytes;
   // PackBits strips are as long as their byte count says (when it is sane).
   if (s.packing == kPackBits && s.strip_byte_counts && n < tiff.byte_count_entries) {
     const uint32_t stored = s.strip_byte_counts[n];
@@ -434,12 +484,12 @@ uint32_t strip_bytes(uint8_t* out, uint32_t n) {
   return copied;
 }
 
-// One row of PackBits data: `line_bytes` decoded bytes, of which the first
-// `kept` are stored. A run that some writers let cross the end of a row goes
-// on into the next row of the strip, as the strip's data means.
-uint32_t unpack_bits_row(RowSource& s, uint8_t* out, uint32_t kept) {
+// One row of PackBits data (of one plane): its decoded bytes, of which the
+// first `kept` are stored. A run that some writers let cross the end of a
+// row goes on into the next row of the strip, as the strip's data means.
+uint32_t unpack_bits_row(uint8_t* out, uint32_t kept) {
   uint32_t filled = 0;
-  const uint32_t total = s.line_bytes;
+  const uint32_t total = tiff.plane_line_bytes;
   while (filled < total) {
     if (tiff.run_left == 0) {
       const int c = strip_byte();
@@ -471,7 +521,86 @@ uint32_t unpack_bits_row(RowSource& s, uint8_t* out, uint32_t kept) {
 void undo_differencing(uint8_t* row, uint32_t bytes) {
   if (tiff.predictor != 2) return;
   const uint32_t step = tiff.samples;
+  if (tiff.wide) {
+    // 16-bit samples, added as words in the file's byte order.
+    const int high = tiff.big_endian ? 0 : 1;
+    for (uint32_t i = step; i < bytes / 2; ++i) {
+      uint8_t* p = row + 2 * i;
+      const uint8_t* q = p - 2 * step;
+      const uint16_t v = uint16_t((p[high] << 8 | p[1 - high]) + (q[high] << 8 | q[1 - high]));
+      p[high] = uint8_t(v >> 8);
+      p[1 - high] = uint8_t(v);
+    }
+    return;
+  }
   for (uint32_t i = step; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - step]);
+}
+
+// The row as the file holds it into the samples delivered, in place: the
+// high byte of each 16-bit sample, then grey without its alpha. Returns the
+// bytes left.
+uint32_t narrow_samples(uint8_t* row, uint32_t bytes) {
+  if (tiff.wide) {
+    const int high = tiff.big_endian ? 0 : 1;
+    bytes /= 2;
+    for (uint32_t i = 0; i < bytes; ++i) row[i] = row[2 * i + high];
+  }
+  if (tiff.grey_alpha) {
+    bytes /= 2;
+    for (uint32_t i = 0; i < bytes; ++i) row[i] = row[2 * i];
+  }
+  return bytes;
+}
+
+// One row of a planar picture: the row of each plane read in turn, from
+// where that plane's reading stopped, and its samples put in their places
+// in `row` (the first `kept` bytes of the interleaved row). Returns the
+// bytes stored, less than `kept` when a plane's data ended.
+uint32_t read_planar_row(RowSource& s, uint8_t* row, uint32_t kept) {
+  static uint8_t line[kScratchSize];
+  const uint32_t sample = tiff.wide ? 2 : 1, step = sample * tiff.plane_count;
+  const uint32_t kept_pixels = kept / step;
+  uint32_t stored = 0;
+  for (uint16_t k = 0; k < tiff.plane_count; ++k) {
+    PlaneReading& p = planes[k];
+    tiff.strip = p.strip;
+    tiff.strip_rows_left = p.strip_rows_left;
+    tiff.strip_bytes_left = p.strip_bytes_left;
+    tiff.run_left = p.run_left;
+    tiff.run_literal = p.run_literal;
+    tiff.run_value = p.run_value;
+    reader.read_pos = reader.read_buffer;
+    reader.read_count = 0;
+    if (tiff.strip_rows_left == 0) {
+      // The next strip of this plane: the planes' strips follow each other.
+      // (strip UINT32_MAX: none started yet.)
+      const uint32_t next = p.strip + 1;
+      start_strip(s, uint32_t(k) * s.strip_count + next);
+      tiff.strip = next;
+    } else if (!seek_to(p.position)) {
+      tiff.strip_bytes_left = 0;
+    }
+    --tiff.strip_rows_left;
+    const uint32_t want = kept_pixels * sample;
+    uint32_t got;
+    if (s.packing == kPackBits) {
+      got = unpack_bits_row(line, want);
+      got = std::min(got, want);
+    } else {
+      got = strip_bytes(line, want);
+      if (got == want) strip_bytes(nullptr, tiff.plane_line_bytes - want);
+    }
+    for (uint32_t i = 0; i < got / sample; ++i)
+      for (uint32_t b = 0; b < sample; ++b) row[i * step + k * sample + b] = line[i * sample + b];
+    stored += got;
+    // Where this plane stopped: the bytes loaded and not yet taken go back.
+    const int32_t at = file_seek(work_buffers.picture_file, 0, 1);
+    p = PlaneReading{tiff.strip, tiff.strip_rows_left, tiff.strip_bytes_left + uint32_t(std::max<int16_t>(reader.read_count, 0)),
+                     uint32_t(std::max<int32_t>(at, 0)) - uint32_t(std::max<int16_t>(reader.read_count, 0)),
+                     tiff.run_left, tiff.run_literal, tiff.run_value};
+  }
+  reader.read_count = 0;
+  return stored;
 }
 
 // Spreads packed pixels in place from the end: most significant bits first.
@@ -497,24 +626,32 @@ int16_t read_tiff_strip_row(RowSource* source) {
     tiff.strip = 0;
     // The bytes of a file row that fit the row buffer once spread.
     tiff.kept_line_bytes = uint16_t(std::min<uint32_t>(s.line_bytes, kScratchSize / s.pixels_per_byte));
-    start_strip(s, 0);
+    if (tiff.plane_count > 1) {
+      for (PlaneReading& p : planes) p = PlaneReading{UINT32_MAX, 0, 0, 0, 0, false, 0};
+    } else {
+      start_strip(s, 0);
+    }
   }
   if (s.rows_left == 0) return 0;
   if (s.planes != 1) return int16_t(s.row_bytes);
-  if (tiff.strip_rows_left == 0) start_strip(s, tiff.strip + 1);
-  --tiff.strip_rows_left;
   uint8_t* row = s.row;
   const uint32_t kept = tiff.kept_line_bytes;
   uint32_t got;
-  if (s.packing == kPackBits) {
-    got = unpack_bits_row(s, row, kept);
+  if (tiff.plane_count > 1) {
+    got = read_planar_row(s, row, kept);
   } else {
-    got = strip_bytes(row, kept);
-    if (got == kept) strip_bytes(nullptr, s.line_bytes - kept);
+    if (tiff.strip_rows_left == 0) start_strip(s, tiff.strip + 1);
+    --tiff.strip_rows_left;
+    if (s.packing == kPackBits) {
+      got = unpack_bits_row(row, kept);
+    } else {
+      got = strip_bytes(row, kept);
+      if (got == kept) strip_bytes(nullptr, s.line_bytes - kept);
+    }
   }
   // A strip that ends early is shown as far as it goes: its last row with
   // the rest black, and no rows after it.
-  const uint32_t wanted = s.packing == kPackBits ? s.line_bytes : kept;
+  const uint32_t wanted = s.packing == kPackBits && tiff.plane_count <= 1 ? s.line_bytes : kept;
   if (got < wanted) {
     note_data_ended(int32_t(s.height) - s.rows_left);
     s.rows_left = 1;  // read_row counts this row: none follow
@@ -522,7 +659,8 @@ int16_t read_tiff_strip_row(RowSource* source) {
     if (got < kept) std::memset(row + got, 0, kept - got);
   }
   undo_differencing(row, kept);
-  spread_pixels(row, kept, s.pixels_per_byte);
+  const uint32_t shown = narrow_samples(row, kept);
+  spread_pixels(row, shown, s.pixels_per_byte);
   return int16_t(std::min<uint32_t>(s.row_bytes, kScratchSize));
 }
 
@@ -561,6 +699,7 @@ int16_t lzw_row(void*, int16_t, int16_t y, uint16_t count) {
   if (y >= state.virtual_rows) return 27;
   const int16_t picture_row = int16_t(y - state.margin_y);
   undo_differencing(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize));
+  narrow_samples(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize));
   const uint16_t shown = uint16_t(std::max<int16_t>(state.double_size ? state.shown_width / 2 : state.shown_width, 0));
   if (draw.true_colour) {
     draw_direct_row(draw.video_segment, picture_row, draw.to_memory, std::min<uint16_t>(shown, s.width),

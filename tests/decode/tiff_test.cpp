@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ccitt_group4", with_tag(259, kShort, {4}), kCcittRefused},
         BadCase{"jpeg", with_tag(259, kShort, {7}), kNotValid},
         BadCase{"floating_point_predictor", with_tag(317, kShort, {3}), kNotValid},
-        BadCase{"sixteen_bit_samples", with_tag(258, kShort, {16}), kNotValid},
+        BadCase{"twelve_bit_samples", with_tag(258, kShort, {12}), kNotValid},
         BadCase{"million_strips", with_tag(273, kLong, std::vector<uint32_t>(20000, 8)), kNoMemory},
         BadCase{"width_past_a_word", with_tag(256, kLong, {70000}), kSizeConflict},
         BadCase{"zero_height", with_tag(257, kShort, {0}), kNotValid},
@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"old_style_lzw", [] {
                   return picture_file(false, 4, 1, 8, 1, 5, {{0x00, 0x01, 0x20, 0x40}}, 1).build();
                 }(), kNotValid},
-        BadCase{"grey_and_alpha", with_tag(277, kShort, {2}), kNotValid},
+        // Two samples need a bits value for each.
+        BadCase{"two_samples_one_bits_value", with_tag(277, kShort, {2}), kNotValid},
         BadCase{"no_strips", [] {
                   TiffFile f;
                   f.tag(256, kShort, {4}).tag(257, kShort, {4});
@@ -435,6 +436,85 @@ TEST_F(TiffTest, HorizontalDifferencingIsUndone) {
   rgb.tag(317, kShort, {2});
   ASSERT_EQ(show(rgb.build()), 0);
   EXPECT_EQ(rows(2, 1)[0], (Bytes{5 * 36, 5 * 36 + 5}));  // red 250, then magenta (250 + 5, 0, 0 + 255)
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TiffTest, SixteenBitGreyShowsTheHighByteOfEachSample) {
+  // 1000h, FF00h, 0080h in either byte order; with differencing (+10h and
+  // wrapping) the sums 1000h, 1010h, 0FF0h.
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big);
+    auto word = [&](uint16_t v) { return big ? Bytes{uint8_t(v >> 8), uint8_t(v)} : Bytes{uint8_t(v), uint8_t(v >> 8)}; };
+    Bytes data;
+    for (uint16_t v : {0x1000, 0xFF00, 0x0080}) for (uint8_t b : word(v)) data.push_back(b);
+    ASSERT_EQ(show(picture_file(big, 3, 1, 16, 1, 1, {data}, 1).build()), 0);
+    EXPECT_STREQ(picture.info_text, "TIFF 16 bit grey 1 plane image ");
+    EXPECT_EQ(state.colour_count, 256);
+    EXPECT_EQ(rows(3, 1)[0], (Bytes{0x10, 0xFF, 0x00}));
+    Bytes diff;
+    for (uint16_t v : {0x1000, 0x0010, 0xFFE0}) for (uint8_t b : word(v)) diff.push_back(b);
+    TiffFile f = picture_file(big, 3, 1, 16, 1, 5, {tiff_lzw(diff)}, 1);
+    f.tag(317, kShort, {2});
+    ASSERT_EQ(show(f.build()), 0);
+    EXPECT_EQ(rows(3, 1)[0], (Bytes{0x10, 0x10, 0x0F}));
+  }
+}
+
+TEST_F(TiffTest, GreyWithAlphaShowsTheGreySample) {
+  // Grey, alpha pairs; PackBits: a literal run of 6 bytes.
+  TiffFile f = picture_file(false, 3, 1, 8, 1, 32773, {{5, 10, 0, 20, 128, 30, 255}}, 1);
+  f.entries[2].values = {8, 8};
+  f.tag(277, kShort, {2});
+  ASSERT_EQ(show(f.build()), 0);
+  EXPECT_EQ(rows(3, 1)[0], (Bytes{10, 20, 30}));
+  EXPECT_EQ(state.colour_count, 256);
+}
+
+TEST_F(TiffTest, PlanarRgbShowsAsTheSamePictureStoredByPixel) {
+  // 2 x 3 pixels, 2 rows a strip: by pixel, and plane after plane with
+  // each plane's two strips after the one before (uncompressed, and
+  // PackBits with a run crossing from one row into the next).
+  const Bytes pixels{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 9, 9, 9, 0, 0, 0};
+  auto plane = [&](int c, int first, int count) {
+    Bytes p;
+    for (int i = first; i < first + count; ++i) p.push_back(pixels[size_t(3 * i + c)]);
+    return p;
+  };
+  TiffFile chunky = picture_file(false, 2, 3, 8, 2, 1, {Bytes(pixels.begin(), pixels.begin() + 12), Bytes(pixels.begin() + 12, pixels.end())}, 2);
+  chunky.entries[2].values = {8, 8, 8};
+  chunky.tag(277, kShort, {3});
+  ASSERT_EQ(show(chunky.build()), 0);
+  const std::vector<Bytes> want = rows(2, 3);
+  const Bytes palette(dac_palette, dac_palette + 3 * 6);
+  for (int compression : {1, 32773}) {
+    SCOPED_TRACE(compression);
+    std::vector<Bytes> strips;
+    for (int c = 0; c < 3; ++c)
+      for (auto [first, count] : {std::pair{0, 4}, std::pair{4, 2}}) {
+        Bytes p = plane(c, first, count);
+        if (compression == 32773) {
+          Bytes packed{uint8_t(p.size() - 1)};
+          packed.insert(packed.end(), p.begin(), p.end());
+          p = packed;
+        }
+        strips.push_back(p);
+      }
+    TiffFile planar = picture_file(false, 2, 3, 8, 2, compression, strips, 2);
+    planar.entries[2].values = {8, 8, 8};
+    planar.tag(277, kShort, {3}).tag(284, kShort, {2});
+    ASSERT_EQ(show(planar.build()), 0);
+    EXPECT_STREQ(picture.info_text, "TIFF 24 bit 2 plane image ");
+    EXPECT_EQ(rows(2, 3), want);
+    EXPECT_EQ(Bytes(dac_palette, dac_palette + 3 * 6), palette);
+  }
+  // LZW planes are not read.
+  TiffFile lzw = picture_file(false, 2, 3, 8, 2, 5, {tiff_lzw(plane(0, 0, 6)), tiff_lzw(plane(1, 0, 6)), tiff_lzw(plane(2, 0, 6))}, 3);
+  lzw.entries[2].values = {8, 8, 8};
+  lzw.tag(277, kShort, {3}).tag(284, kShort, {2});
+  EXPECT_EQ(header(lzw.build()), kNotValid);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@ expectation). The reasons are the header facts, read here independently of
 the program: BMP header sizes other than 12, 40, 52, 56, 108 and 124, bit
 fields whose masks overlap or are not one run of bits each, embedded
 JPEG/PNG; TIFF CCITT, JPEG and
-Deflate compression, differencing predictors, 16-bit samples, planes stored
-one after another, CMYK and YCbCr, tiles in place of strips.
+Deflate compression, differencing predictors other than horizontal on 8 and
+16-bit samples, samples other than 1, 2, 4, 8 and 16 bits, LZW planes stored
+one after another, CMYK and YCbCr, tiles in place of strips, rows wider than
+the row buffer.
 """
 import struct
 import sys
@@ -113,7 +115,7 @@ def tiff(data):
         if b0 == 0 and b1 & 1:
             return "refused: old-style LZW, codes least significant bit first"
     predictor = tags.get(317, [1])[0]
-    if predictor > 2 or (predictor == 2 and tags.get(258, [1])[0] != 8):
+    if predictor > 2 or (predictor == 2 and tags.get(258, [1])[0] not in (8, 16)):
         return "refused: predictor %d with %d-bit samples" % (predictor, tags.get(258, [1])[0])
     spp = tags.get(277, [1])[0]
     bits = tags.get(258, [1])
@@ -124,17 +126,21 @@ def tiff(data):
     if w > 32767 or h > 32767:
         return "refused: size beyond 32767"
     if spp == 1:
-        if bits[0] not in (1, 2, 4, 8):
+        if bits[0] not in (1, 2, 4, 8, 16):
             return "refused: %d bits per sample" % bits[0]
+        if bits[0] == 16 and w * 2 > 4096:
+            return "refused: a 16-bit row wider than the row buffer"
         return "shown"
-    if spp not in (3, 4) or photometric != 2:
+    grey_alpha = spp == 2 and photometric in (0, 1)
+    if not grey_alpha and (spp not in (3, 4) or photometric != 2):
         return "refused: %d samples, photometric %s" % (spp, photometric)
-    if tags.get(284, [1])[0] != 1:
-        return "refused: samples stored plane after plane"
-    if any(b != 8 for b in bits[:3]):
+    planar = tags.get(284, [1])[0]
+    if planar not in (1, 2) or (planar == 2 and comp == 5):
+        return "refused: LZW samples stored plane after plane"
+    if bits[0] not in (8, 16) or any(b != bits[0] for b in bits[:min(spp, 3)]):
         return "refused: %s bits per sample" % (bits,)
-    if w * spp > 4096:
-        return "refused: a true-colour row wider than the row buffer"
+    if w * spp * bits[0] // 8 > 4096:
+        return "refused: a row wider than the row buffer"
     return "shown"
 
 

@@ -18,6 +18,7 @@ SUITE="$CORPUS/bmp/bmpsuite"
 # match, by base name. Each is still run: it must show a picture (exit 0).
 declare -A not_compared=(
   [pal8badindex]="pixels index past the colour table: the reference paints them black, DORNEL shows palette entries the file leaves unset"
+  [minisblack-2c-8b-alpha]="grey and alpha stored plane after plane: Pillow and netpbm refuse it, and ImageMagick's PPM and PGM output disagree with its own pixel listing (13,0 is listed grey 33, written 44); DORNEL shows the stored grey"
 )
 # bmpsuite pictures whose reference is another file's: the RLE bitmaps show
 # the uncompressed ones' picture (ImageMagick reads pal4rle's colours
@@ -66,10 +67,20 @@ from PIL import Image
 im = Image.open(sys.argv[1])
 im.convert("RGBA" if "A" in im.mode else "RGB").save(sys.stdout.buffer, "PNG")' "$1" 2>/dev/null
 }
+# 16-bit grey TIFFs go to netpbm: Pillow cuts their samples at 255 rather
+# than scaling them.
+netpbm_16bit_grey() {
+  $PY -c 'import sys
+from PIL import Image
+try:
+    sys.exit(0 if Image.open(sys.argv[1]).mode.startswith("I;16") else 1)
+except Exception:
+    sys.exit(1)' "$1" && tifftopnm "$1" 2>/dev/null | pamdepth 255
+}
 independent() {
   case "$1" in
     *.bmp|*.BMP) imagemagick "$1" || pillow "$1" ;;
-    *) pillow "$1" || imagemagick "$1" ;;
+    *) netpbm_16bit_grey "$1" || pillow "$1" || imagemagick "$1" ;;
   esac
 }
 

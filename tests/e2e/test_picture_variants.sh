@@ -27,7 +27,8 @@ PYEOF
 }
 
 # Independent decodes, as a picture on standard output.
-imagemagick() { convert "$1[0]" -auto-orient -alpha off ppm:-; }
+# (ImageMagick writes a 16-colour picture with a maxval of 15 unless told.)
+imagemagick() { convert "$1[0]" -auto-orient -alpha off -depth 8 ppm:-; }
 pillow() {
   $PY -c 'import sys
 from PIL import Image
@@ -56,6 +57,20 @@ variants=(
   "bmp-v2-8888|convert \$S -alpha set -define bmp:subtype=ARGB8888 BMP:v5.bmp && $PY \$FIX bmp-header 52 v5.bmp \$O|imagemagick|8"
   "bmp-rle8-odd-width|convert \$P -type palette -compress RLE BMP3:\$O|imagemagick|4"
   "bmp-v5-rle8-odd-width|convert \$P -type palette -compress RLE BMP:\$O|imagemagick|4"
+  "tiff-rgb16|convert \$S -depth 16 -compress none \$O|pillow|8"
+  "tiff-rgb16-msb|convert \$S -depth 16 -compress none -endian MSB \$O|imagemagick|8"
+  "tiff-rgb16-lzw-predictor|convert \$S -depth 16 -compress lzw \$O|pillow|8"
+  "tiff-rgb16-packbits|convert \$S -depth 16 -compress rle \$O|imagemagick|8"
+  # Pillow cuts 16-bit grey at 255 rather than scaling it: not the decoder here.
+  "tiff-grey16|convert \$G -depth 16 -type grayscale -compress none \$O|imagemagick|4"
+  "tiff-grey16-lzw-msb|convert \$G -depth 16 -type grayscale -compress lzw -endian MSB \$O|imagemagick|4"
+  "tiff-planar-rgb|convert \$S -interlace plane -compress none \$O|pillow|8"
+  "tiff-planar-rgb-packbits|convert \$S -interlace plane -compress rle -define tiff:rows-per-strip=3 \$O|pillow|8"
+  "tiff-planar-rgb16|convert \$S -depth 16 -interlace plane -compress none \$O|imagemagick|8"
+  "tiff-planar-rgba|convert \$S -alpha set -interlace plane -compress none \$O|pillow|8"
+  "tiff-grey-alpha|pillow_save \$S LA \$O|pillow|4"
+  "tiff-grey-alpha-lzw|pillow_save \$S LA \$O tiff_lzw|pillow|4"
+  "tiff-grey16-alpha|convert \$G -alpha set -channel A -fx 'i/w' +channel -depth 16 -type GrayscaleAlpha -compress none \$O|imagemagick|4"
   "bmp-rle4-padded|$PY \$FIX bmp-rle4-padded \$O expected.ppm|imagemagick|4"
 )
 
