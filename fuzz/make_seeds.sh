@@ -30,6 +30,11 @@ im "$tmp/p16.png" -type palette -colors 16 -compress RLE bmp3:"$out/bmp/rle4.bmp
 im "$tmp/rgb.png" -type truecolor bmp3:"$out/bmp/rgb24.bmp"
 im "$tmp/rgb.png" -type truecolor bmp2:"$out/bmp/os2.bmp"
 im "$tmp/rgb.png" -define bmp:subtype=RGB565 bmp:"$out/bmp/rgb16.bmp"
+# Longer headers, 4-4-4 bit fields, RLE4 rows encoded to their padded length
+# (rle8.bmp's 21-pixel rows already run to 24).
+convert "$tmp/rgb.png" -alpha set -define bmp:subtype=ARGB4444 bmp:"$out/bmp/argb4444_v5.bmp"
+/usr/bin/python3 ../tests/e2e/variant_fixtures.py bmp-header 108 "$out/bmp/argb4444_v5.bmp" "$out/bmp/argb4444_v4.bmp"
+/usr/bin/python3 ../tests/e2e/variant_fixtures.py bmp-rle4-padded "$out/bmp/rle4_padded.bmp" "$tmp/rle4.ppm"
 
 convert "$tmp/mono.png" -monochrome -compress none "$out/tiff/mono.tif"
 im "$tmp/p16.png" -type palette -compress none "$out/tiff/p16.tif"
@@ -37,6 +42,10 @@ im "$tmp/rgb.png" -type palette -colors 200 -compress lzw "$out/tiff/c200_lzw.ti
 im "$tmp/rgb.png" -type grayscale -compress RLE "$out/tiff/grey_packbits.tif"
 im "$tmp/rgb.png" -type truecolor -compress lzw "$out/tiff/rgb_lzw.tif"
 im "$tmp/rgb.png" -type truecolor -compress none -define tiff:endian=msb "$out/tiff/rgb_mm.tif"
+convert "$tmp/rgb.png" -depth 16 -compress lzw "$out/tiff/rgb16_lzw.tif"
+convert "$tmp/rgb.png" -type grayscale -depth 16 -compress none "$out/tiff/grey16.tif"
+convert "$tmp/rgb.png" -depth 8 -interlace plane -compress rle "$out/tiff/planar_packbits.tif"
+convert "$tmp/rgb.png" -alpha set -depth 8 -type GrayscaleAlpha -compress none "$out/tiff/grey_alpha.tif"
 
 im "$tmp/rgb.png" -type palette -colors 200 "$out/pcx/c200.pcx"
 im "$tmp/rgb.png" -type truecolor "$out/pcx/rgb24.pcx"
@@ -48,6 +57,9 @@ im "$tmp/rgb.png" -type truecolor -compress RLE "$out/targa/rgb24_rle.tga"
 im "$tmp/p16.png" -type palette -compress none "$out/targa/mapped.tga"
 im "$tmp/rgb.png" -type grayscale -compress RLE "$out/targa/grey_rle.tga"
 im "$tmp/rgb.png" -alpha set -type truecoloralpha "$out/targa/rgba32.tga"
+/usr/bin/python3 -c 'import sys
+from PIL import Image
+Image.open(sys.argv[1]).convert("LA").save(sys.argv[2], compression="tga_rle")' "$tmp/rgb.png" "$out/targa/grey_alpha_rle.tga"
 
 /usr/bin/python3 ../tests/e2e/pic_scx_fixtures.py seeds "$tmp/ps"
 cp "$tmp"/ps/pic/* "$out/pictor/"
@@ -56,6 +68,9 @@ cp "$tmp"/ps/scx/* "$out/colorix/"
 pngtopnm "$tmp/p16.png" | ppmtoilbm 2>/dev/null >"$out/iff/plain.lbm"
 pngtopnm "$tmp/p16.png" | ppmtoilbm -cmethod byterun1 2>/dev/null >"$out/iff/packed.lbm"
 pngtopnm "$tmp/rgb.png" | ppmtoilbm -24force 2>/dev/null >"$out/iff/deep24.lbm"
+pngtopnm "$tmp/rgb.png" | ppmtoilbm -ham6 2>/dev/null >"$out/iff/ham6.lbm"
+pngtopnm "$tmp/rgb.png" | ppmtoilbm -ham8 2>/dev/null >"$out/iff/ham8.lbm"
+/usr/bin/python3 ../tests/e2e/variant_fixtures.py iff-ehb "$out/iff/ehb.lbm"
 printf '\000\005\000\002\000\000\000\000\203\007\002\005\006\000\000\000\201\011\200' >"$out/cut/rows.cut"
 pbmmake -g 40 30 | pbmtomacp >"$out/macpaint/plain.mac" 2>/dev/null
 printf '\001\020\040\060' >"$out/bif/small.bif"

@@ -126,7 +126,7 @@ int16_t choose_and_prepare_palette(int16_t mode_no, int16_t stage, int16_t scree
 // for a true-colour picture in their pixel phase.
 bool hicolour_candidate() {
   const int type = state.file_type;
-  return (type == kPcx || type == kTga || type == kTif || type == kBmp) && row_source->pixel_bytes > 1;
+  return (type == kPcx || type == kTga || type == kTif || type == kBmp || type == kIff) && row_source->pixel_bytes > 1;
 }
 
 int16_t preload_block() {

@@ -11,8 +11,11 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
+#include "decode/direct_rows.h"
+#include "decode/row_source.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
+#include "display/pixels.h"
 #include "display/poll.h"
 #include "display/row_output.h"
 #include "platform/platform.h"
@@ -39,6 +42,7 @@ struct IffHeader {
 static_assert(sizeof(IffHeader) == 40, "the IFF header record is 40 bytes");
 
 constexpr int kMaxPlanes = 8;  // pic_palette holds 2^8 entries
+constexpr uint32_t kCamgHam = 0x800, kCamgExtraHalfBrite = 0x80;
 
 // The decoder's state for one file, set by the header phase.
 struct IffState {
@@ -54,6 +58,14 @@ struct IffState {
   int16_t to_memory;
   bool data_ended;       // the reader has delivered the file's last byte
   bool past_end;         // a byte was wanted after that
+  // The viewport modes of the CAMG chunk: hold-and-modify (HAM6 with 6
+  // planes, HAM8 with 8) is shown as true colour from the map's first 16 or
+  // 64 entries; Extra Half-Brite (6 planes) has 64 colours, the last 32 the
+  // first 32 at half brightness.
+  uint32_t camg;
+  bool ham;
+  uint32_t map_bytes;    // the bytes the CMAP chunk says it holds
+  uint8_t ham_base[3 * 64];
 };
 IffState iff;
 
@@ -73,6 +85,7 @@ bool chunk_at(const uint8_t* block, int size, int pos, const char* name) {
 // the start of the next chunk, which is often the body.
 int take_colour_map(const uint8_t* block, int size, int pos) {
   const uint32_t stated = pos + 8 <= size ? be32(block + pos + 4) : 0;
+  iff.map_bytes = stated;
   pos += 8;
   int bytes = 3 * state.colour_count;
   if (stated < uint32_t(bytes)) bytes = int(stated);
@@ -94,6 +107,11 @@ int32_t scan_chunks(const uint8_t* block, int size) {
   while (pos < size) {
     if (chunk_at(block, size, pos, "CMAP")) {
       pos = take_colour_map(block, size, pos);
+      continue;
+    }
+    if (chunk_at(block, size, pos, "CAMG") && pos + 12 <= size) {
+      iff.camg = be32(block + pos + 8);
+      pos += 12;
       continue;
     }
     if (chunk_at(block, size, pos, "BODY")) return int32_t(sizeof(IffHeader)) + pos + 8;
@@ -129,6 +147,25 @@ int16_t decode_header() {
   release(block);
   // Without the start of the pixel data there is nothing to show.
   if (body < 0) return kNotValid;
+  row_source->pixel_bytes = 1;
+  if ((iff.camg & kCamgHam) && (iff.planes == 6 || iff.planes == 8)) {
+    // Hold and modify: true colour, no palette of the picture's own.
+    iff.ham = true;
+    std::memcpy(iff.ham_base, pic_palette, sizeof iff.ham_base);
+    has_palette = 0;
+    palette_pending = 0;
+    state.colour_count = 0;
+    row_source->pixel_bytes = 3;
+    const size_t n = std::strlen(picture.info_text);
+    join(picture.info_text + n, int(kInfoTextSize - n), iff.planes == 6 ? " HAM6" : " HAM8");
+  } else if ((iff.camg & kCamgExtraHalfBrite) && iff.planes == 6) {
+    // The upper 32 colours are the lower 32 at half brightness, unless the
+    // map holds them itself.
+    if (iff.map_bytes <= 3 * 32)
+      for (int i = 3 * 32; i < 3 * 64; ++i) pic_palette[i] = uint8_t(pic_palette[i - 3 * 32] >> 1);
+    const size_t n = std::strlen(picture.info_text);
+    join(picture.info_text + n, int(kInfoTextSize - n), " Extra Half-Brite");
+  }
   if (file_seek(work_buffers.picture_file, body, 0) != body) return kFileError;
   return has_palette;
 }
@@ -154,8 +191,41 @@ uint8_t* row_byte(int plane, uint16_t i) {
   return iff.planes_buffer + size_t(plane) * iff.kept_bytes + i;
 }
 
+// A row of hold-and-modify pixels (in the scratch buffer, one byte each)
+// into red, green, blue: the top two bits of each say whether its value
+// picks a colour of the map or replaces the blue, red or green of the pixel
+// before it; each row starts from the map's first colour.
+uint16_t ham_to_rgb(uint16_t count) {
+  static uint8_t rgb[kScratchSize];
+  count = std::min<uint16_t>(count, kScratchSize / 3);
+  const int value_bits = iff.planes - 2;
+  const uint8_t mask = uint8_t((1 << value_bits) - 1);
+  uint8_t colour[3] = {iff.ham_base[0], iff.ham_base[1], iff.ham_base[2]};
+  for (uint16_t x = 0; x < count; ++x) {
+    const uint8_t p = state.scratch_buffer[x];
+    const uint8_t v = p & mask;
+    // The value widened to 8 bits by repeating its top bits.
+    const uint8_t wide = value_bits == 4 ? uint8_t(v << 4 | v) : uint8_t(v << 2 | v >> 4);
+    switch (p >> value_bits) {
+      case 0: std::memcpy(colour, iff.ham_base + 3 * v, 3); break;
+      case 1: colour[2] = wide; break;
+      case 2: colour[0] = wide; break;
+      default: colour[1] = wide; break;
+    }
+    std::memcpy(rgb + 3 * x, colour, 3);
+  }
+  std::memcpy(state.scratch_buffer, rgb, size_t(count) * 3);
+  return count;
+}
+
 int16_t draw_iff_row(int16_t row) {
   if (!iff.pbm) planes_to_pixels(iff.planes_buffer, state.scratch_buffer, iff.planes, iff.kept_bytes);
+  if (iff.ham) {
+    const int16_t shown = shown_row_pixels();
+    const uint16_t count = ham_to_rgb(uint16_t(std::max<int16_t>(shown, 0)));
+    draw_direct_row(iff.video_segment, row, iff.to_memory, count, kRgb24, 1);
+    return poll_key(kPollCheck);
+  }
   put_row(iff.video_segment, state.margin_x, int16_t(state.margin_y + row), iff.to_memory,
           shown_row_pixels(), 1);
   return poll_key(kPollCheck);
@@ -284,6 +354,7 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
     std::memset(iff.planes_buffer, 0, size_t(iff.planes) * iff.kept_bytes);
   }
   begin_display(to_memory);
+  if (iff.ham) start_direct_rows(to_memory);
   const int16_t result = iff.compressed ? read_compressed_rows() : read_plain_rows();
   release(iff.planes_buffer);
   iff.planes_buffer = nullptr;

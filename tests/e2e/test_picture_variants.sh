@@ -29,6 +29,7 @@ PYEOF
 # Independent decodes, as a picture on standard output.
 # (ImageMagick writes a 16-colour picture with a maxval of 15 unless told.)
 imagemagick() { convert "$1[0]" -auto-orient -alpha off -depth 8 ppm:-; }
+netpbm() { ilbmtoppm "$1"; }
 pillow() {
   $PY -c 'import sys
 from PIL import Image
@@ -37,8 +38,8 @@ im = im.convert("LA").convert("L") if im.mode == "LA" else im
 im.convert("RGB").save(sys.stdout.buffer, "PNG")' "$1"
 }
 
-# name|command writing $O|decoder (imagemagick, pillow, or a file the
-# command wrote)|tolerance. $S is a true-colour picture, $P its 256-colour
+# name|command writing $O|decoder (imagemagick, pillow, netpbm, or a file
+# the command wrote)|tolerance. $S is a true-colour picture, $P its 256-colour
 # version, $Q 16 colours, $G grey; all of odd sizes.
 variants=(
   "bmp-v5-24bit|convert \$S BMP:\$O|pillow|8"
@@ -71,6 +72,12 @@ variants=(
   "tiff-grey-alpha|pillow_save \$S LA \$O|pillow|4"
   "tiff-grey-alpha-lzw|pillow_save \$S LA \$O tiff_lzw|pillow|4"
   "tiff-grey16-alpha|convert \$G -alpha set -channel A -fx 'i/w' +channel -depth 16 -type GrayscaleAlpha -compress none \$O|imagemagick|4"
+  "tga-grey-alpha|pillow_save \$S LA \$O|pillow|4"
+  "tga-grey-alpha-rle|pillow_save \$S LA \$O tga_rle|pillow|4"
+  "iff-ham6|ppmtoilbm -ham6 \$S >\$O|netpbm|8"
+  "iff-ham8|ppmtoilbm -ham8 \$S >\$O|netpbm|8"
+  "iff-ham6-uncompressed|ppmtoilbm -ham6 -cmethod none \$S >\$O|netpbm|8"
+  "iff-extra-half-brite|$PY \$FIX iff-ehb \$O|netpbm|4"
   "bmp-rle4-padded|$PY \$FIX bmp-rle4-padded \$O expected.ppm|imagemagick|4"
 )
 
@@ -100,7 +107,7 @@ for size in 61x37 127x50; do
       fail "$name $size: exit status $st"
     else
       case "$decoder" in
-        imagemagick|pillow) "$decoder" "$O" >expected.img 2>/dev/null || { fail "$name $size: $decoder refused it"; continue; } ;;
+        imagemagick|pillow|netpbm) "$decoder" "$O" >expected.img 2>/dev/null || { fail "$name $size: $decoder refused it"; continue; } ;;
         *) cp "$decoder" expected.img ;;
       esac
       if out="$($PY "$COMPARE" check x.png - --tol "$tol" <expected.img 2>&1)"; then verdict="$decoder: $out"

@@ -10,6 +10,9 @@ the tools do write or byte by byte.
       a 5 x 3 RLE4 bitmap whose rows are each encoded to 8 pixels (the
       padded length of a 5-pixel row), and the picture it holds as a PPM
       (the pixels past the width dropped).
+  variant_fixtures.py iff-ehb OUT
+      a 37 x 11 Extra Half-Brite ILBM: 6 planes, a 32-colour map, the CAMG
+      chunk's half-brite flag, pixels using all 64 colours.
 """
 import struct
 import sys
@@ -57,11 +60,36 @@ def bmp_rle4_padded(out, expected):
     open(expected, "wb").write(b"P6\n%d %d\n255\n" % (width, height) + bytes(pixels))
 
 
+def chunk(name, data):
+    return name + struct.pack(">I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
+
+
+def iff_ehb(out):
+    width, height, planes = 37, 11, 6
+    bmhd = struct.pack(">HHhhBBBBHBBhh", width, height, 0, 0, planes, 0, 0, 0, 0, 10, 11, width, height)
+    cmap = bytes(v for i in range(32) for v in ((i * 8) & 255, (255 - i * 8) & 255, (i * 37) & 255))
+    line = ((width + 15) // 16) * 2
+    body = bytearray()
+    for y in range(height):
+        pixels = [(x * 7 + y * 5) % 64 for x in range(width)]
+        for k in range(planes):
+            bits = bytearray(line)
+            for x, v in enumerate(pixels):
+                if v >> k & 1:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            body += bits
+    form = b"ILBM" + chunk(b"BMHD", bmhd) + chunk(b"CMAP", cmap) + chunk(b"CAMG", struct.pack(">I", 0x80)) \
+        + chunk(b"BODY", bytes(body))
+    open(out, "wb").write(b"FORM" + struct.pack(">I", len(form)) + form)
+
+
 def main(argv):
     if argv[:1] == ["bmp-header"] and len(argv) == 4:
         bmp_header(int(argv[1]), argv[2], argv[3])
     elif argv[:1] == ["bmp-rle4-padded"] and len(argv) == 3:
         bmp_rle4_padded(argv[1], argv[2])
+    elif argv[:1] == ["iff-ehb"] and len(argv) == 2:
+        iff_ehb(argv[1])
     else:
         raise SystemExit(__doc__)
     return 0
