@@ -433,3 +433,59 @@ TEST_F(IffStages, LargerThanA320x200Screen) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Viewport modes --------------------------------------------------------------------------
+
+Bytes camg(uint32_t modes) {
+  Bytes v;
+  put32be(v, modes);
+  return chunk("CAMG", v);
+}
+
+TEST_F(IffTest, ExtraHalfBriteHalvesTheFirst32ColoursIntoTheLast32) {
+  const Picture p = pattern(20, 3, 64);
+  IffOptions o;
+  o.planes = 6;
+  o.colour_map = false;
+  Bytes map = colour_map(5);  // 32 entries
+  o.before_body = chunk("CMAP", map);
+  append(o.before_body, camg(0x80));
+  ASSERT_EQ(show_iff(iff_file(p, o)), 0);
+  EXPECT_STREQ(picture.info_text, "DPII with a color map Extra Half-Brite");
+  EXPECT_EQ(state.colour_count, 64);
+  for (int i = 0; i < 3 * 32; ++i) {
+    EXPECT_EQ(pic_palette[i], map[size_t(i)]) << i;
+    EXPECT_EQ(pic_palette[3 * 32 + i], map[size_t(i)] >> 1) << i;
+  }
+  EXPECT_EQ(first_difference(p, 20, 3), "");
+}
+
+TEST_F(IffTest, HoldAndModifyIsTrueColourWithoutAPalette) {
+  for (int planes : {6, 8}) {
+    SCOPED_TRACE(planes);
+    IffOptions o;
+    o.planes = planes;
+    o.before_body = camg(0x800);
+    touch("T.LBM", [&] {
+      const Bytes f = iff_file(pattern(8, 2, 1 << planes), o);
+      return std::string(f.begin(), f.end());
+    }());
+    work_buffers.picture_file = open_file("T.LBM", 0);
+    ASSERT_EQ(decode_iff(0, 0, 0), 0);
+    EXPECT_STREQ(picture.info_text, planes == 6 ? "DPII with a color map HAM6" : "DPII with a color map HAM8");
+    EXPECT_EQ(has_palette, 0);
+    EXPECT_EQ(state.colour_count, 0);
+    EXPECT_EQ(row_source->pixel_bytes, 3);
+    release_resources(kReleaseFile);
+  }
+  // HAM on another number of planes is an ordinary palette picture.
+  IffOptions o;
+  o.before_body = camg(0x800);
+  ASSERT_EQ(show_iff(iff_file(pattern(8, 2, 16), o)), 0);
+  EXPECT_EQ(has_palette, 1);
+  EXPECT_EQ(row_source->pixel_bytes, 1);
+}
+
+}  // namespace

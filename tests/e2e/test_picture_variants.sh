@@ -74,9 +74,11 @@ variants=(
   "tiff-grey16-alpha|convert \$G -alpha set -channel A -fx 'i/w' +channel -depth 16 -type GrayscaleAlpha -compress none \$O|imagemagick|4"
   "tga-grey-alpha|pillow_save \$S LA \$O|pillow|4"
   "tga-grey-alpha-rle|pillow_save \$S LA \$O tga_rle|pillow|4"
-  "iff-ham6|ppmtoilbm -ham6 \$S >\$O|netpbm|8"
+  # ilbmtoppm widens HAM6's 4-bit values by shifting (15 gives 240),
+  # DORNEL by repeating their bits (15 gives 255, as the hardware shows it).
+  "iff-ham6|ppmtoilbm -ham6 \$S >\$O|netpbm|16"
   "iff-ham8|ppmtoilbm -ham8 \$S >\$O|netpbm|8"
-  "iff-ham6-uncompressed|ppmtoilbm -ham6 -cmethod none \$S >\$O|netpbm|8"
+  "iff-ham6-uncompressed|ppmtoilbm -ham6 -cmethod none \$S >\$O|netpbm|16"
   "iff-extra-half-brite|$PY \$FIX iff-ehb \$O|netpbm|4"
   "bmp-rle4-padded|$PY \$FIX bmp-rle4-padded \$O expected.ppm|imagemagick|4"
 )
