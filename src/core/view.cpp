@@ -233,6 +233,10 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
   call.screen_colours = state.colour_count;
   int16_t result = decode(0, 0, 0);
   if (result < 0) return result;
+  // The host's --info lists the file's facts as its header gives them.
+  const int16_t pixel_bits = int16_t(row_source->pixel_bits ? row_source->pixel_bits : 8 * row_source->pixel_bytes);
+  note_picture_facts(kExtensions[state.file_type], state.image_width, state.image_height, state.colour_count,
+                     state.colour_count ? 0 : pixel_bits, picture.info_text);
   drop_palette_for_true_colour();
   result = choose_and_prepare_palette(mode_no, call.stage, call.screen_colours);
   if (call.stage == kStageHeader || result < 0) return result;

@@ -148,6 +148,7 @@ int16_t decode_header() {
   // Without the start of the pixel data there is nothing to show.
   if (body < 0) return kNotValid;
   row_source->pixel_bytes = 1;
+  row_source->pixel_bits = 0;
   if ((iff.camg & kCamgHam) && (iff.planes == 6 || iff.planes == 8)) {
     // Hold and modify: true colour, no palette of the picture's own.
     iff.ham = true;

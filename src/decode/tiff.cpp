@@ -348,11 +348,11 @@ void set_geometry() {
   const uint32_t shown_samples = tiff.grey_alpha ? 1 : tiff.samples;
   const uint32_t sample_bits = tiff.wide ? 8 : tiff.bits[0];
   s.sample_bits = uint8_t(shown_samples * sample_bits);
-  s.pixel_bits = s.sample_bits;
   s.pixels_per_byte = uint8_t(s.sample_bits < 8 ? 8 / s.sample_bits : 1);
   s.pixel_bytes = s.row_pixel_bytes = uint8_t((s.sample_bits + 7) / 8);
   s.row_bytes = uint16_t(std::min<uint32_t>(uint32_t(s.pixel_bytes) * s.width, 0xFFFF));
   const uint32_t file_pixel_bits = uint32_t(tiff.samples) * tiff.bits[0];
+  s.pixel_bits = uint8_t(std::min<uint32_t>(file_pixel_bits, 255));  // as the file holds them
   s.line_bytes = uint16_t(std::min<uint32_t>((file_pixel_bits * s.width + 7) / 8, 0xFFFF));
   if (tiff.plane_count < 1) tiff.plane_count = 1;
   tiff.plane_line_bytes = uint16_t(s.line_bytes / tiff.plane_count);

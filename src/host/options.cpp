@@ -47,6 +47,12 @@ class OptionParser {
       return false;
     }
     if (name_ == "--help" || name_ == "--8514" || name_ == "--no-mouse" || name_ == "--force") return flag();
+    if (name_ == "--info") {
+      // --info lists the files; --info=json as JSON lines.
+      if (has_value_ && value_ != "json") return fail("'" + value_ + "' is not json");
+      o_.info = has_value_ ? "json" : "text";
+      return true;
+    }
     if (!has_value_) return fail("needs a value (" + name_ + "=...)");
     return valued();
   }
@@ -204,7 +210,7 @@ bool is_host_option(const std::string& name) {
   static constexpr std::string_view kNames[] = {
       "--host", "--keys", "--keys-file", "--shot",   "--text",  "--clock", "--adapter", "--chip",
       "--vram", "--vesa", "--8514",      "--no-mouse", "--dos-free", "--mount", "--state", "--scale",
-      "--aspect", "--help", "--convert", "--out", "--force", "--jobs", "--batch-report",
+      "--aspect", "--help", "--convert", "--out", "--force", "--jobs", "--batch-report", "--info",
   };
   for (std::string_view n : kNames)
     if (name == n) return true;
@@ -299,11 +305,16 @@ std::string host_help_text() {
       "  --jobs=N                  batch conversion runs N files at a time\n"
       "  --batch-report=FILE       (used by --convert for the runs it starts) what\n"
       "                            became of the picture and the written file\n"
+      "  --info[=json]             one line per file (the DOS arguments are host\n"
+      "                            files): its type, the information line the\n"
+      "                            viewer shows, width x height, colours or bits a\n"
+      "                            pixel, and any trouble; =json: JSON lines\n"
       "  --help                    this text\n"
       "\n"
       "Exit status: DORNEL's own exit code; 2 for a bad host option; 3 when a headless\n"
       "script ran out while DORNEL waited for input; for --convert 0 when every file\n"
-      "was written, 1 otherwise.\n"
+      "was written, 1 otherwise; for --info 0 when every file could be read, 1\n"
+      "otherwise.\n"
       "\n";
   std::string formats = "  ";
   size_t column = 2;

@@ -17,6 +17,7 @@
 #include "display/config.h"
 #include "host/args.h"
 #include "host/batch.h"
+#include "host/info.h"
 #include "host/front.h"
 #include "host/keyscript.h"
 #include "host/options.h"
@@ -117,6 +118,7 @@ struct HostRun {
   std::string message;        // the program's last result message, while it stands
   std::string last_message;   // the last one, kept for --batch-report
   std::string picture;        // the last picture note (ProgramNote::picture)
+  std::string facts;          // the last file facts note (ProgramNote::picture_facts)
   bool usage_shown = false;   // the program ended on its usage screen
 };
 
@@ -209,6 +211,7 @@ void write_batch_report() {
   if (file.empty()) return;
   std::string text;
   if (!g_run->picture.empty()) text += "picture " + g_run->picture + "\n";
+  if (!g_run->facts.empty()) text += "facts " + g_run->facts + "\n";
   if (const int e = mach::dos_write_failure()) text += "write-failure " + std::to_string(e) + "\n";
   if (!g_run->last_message.empty()) text += "message " + with_host_paths(g_run->last_message) + "\n";
   if (!write_host_file(file, text)) note("cannot write " + file + ": " + std::strerror(errno));
@@ -290,6 +293,8 @@ void on_program_note(mach::ProgramNote kind, const char* text) {
     if (text && g_run->front) g_run->front->picture_shown(picture_name(text));
   } else if (kind == mach::ProgramNote::picture) {
     if (text) g_run->picture = text;
+  } else if (kind == mach::ProgramNote::picture_facts) {
+    if (text) g_run->facts = text;
   } else if (text) {
     g_run->message = g_run->last_message = text;
   }
@@ -439,17 +444,19 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
       break;
   }
   // A window run goes on in dornex-window, before anything is read.
-  if (o.batch.format.empty() && has_display() && (o.host == FrontKind::sdl || o.host == FrontKind::automatic))
+  if (o.batch.format.empty() && o.info.empty() && has_display() &&
+      (o.host == FrontKind::sdl || o.host == FrontKind::automatic))
     hand_window_run_over(argv);
-  if (!o.batch.format.empty()) {
+  if (!o.batch.format.empty() || !o.info.empty()) {
     // Every file is converted by a run of this same executable.
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
-      note("--convert: cannot find this program's own executable");
+      note(std::string(o.info.empty() ? "--convert" : "--info") + ": cannot find this program's own executable");
       return 2;
     }
     self[n] = 0;
+    if (!o.info.empty()) return run_info(o.dos_args, o.info == "json", self);
     return run_batch(o.batch, o.dos_args, self);
   }
   std::vector<ScriptEvent> events;

@@ -50,7 +50,7 @@ enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 // opened it), or what became of a picture it showed (`picture`: the text is
 // the picture's width and height, the width and height the screen shows of
 // it, and the rows read whole when its data ended early, else -1).
-enum class ProgramNote { message, usage, picture_file, picture };
+enum class ProgramNote { message, usage, picture_file, picture, picture_facts };
 
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {

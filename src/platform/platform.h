@@ -33,6 +33,10 @@ void note_picture(const char* spec);
 // A picture was shown: its size, the part of it the screen holds, and the
 // rows read whole when its data ended early (-1 when it did not).
 void note_picture_shown(int width, int height, int shown_width, int shown_height, int rows_read);
+// What the header of the file about to be shown says: its type (the
+// extension name), its size, its colours (0 for true colour) and then the
+// bits of a true-colour pixel, and the information line the viewer shows.
+void note_picture_facts(const char* type, int width, int height, int colours, int pixel_bits, const char* info);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

@@ -136,6 +136,12 @@ void note_picture_shown(int width, int height, int shown_width, int shown_height
   mach::machine_program_note(mach::ProgramNote::picture, text);
 }
 
+void note_picture_facts(const char* type, int width, int height, int colours, int pixel_bits, const char* info) {
+  char text[192];
+  std::snprintf(text, sizeof text, "%s %d %d %d %d %s", type, width, height, colours, pixel_bits, info);
+  mach::machine_program_note(mach::ProgramNote::picture_facts, text);
+}
+
 char* join_parts(char* buffer, int size, const char* const* parts, int count) {
   int n = 0;
   for (int i = 0; i < count && parts[i]; ++i) {
