@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "display/banks.h"
@@ -18,8 +18,6 @@
 #include "encode/boxes.h"
 #include "encode/writers.h"
 #include "platform/platform.h"
-
-ViewerState viewer_state;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The decoder table: one decoder per file type, indexed by FileType.
 #include "decode/decoder.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/bif.h"
 #include "decode/bmp.h"
 #include "decode/colorix.h"

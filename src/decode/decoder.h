@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/results.h"
+#include "state/results.h"
 
 // The open picture file is work_buffers.picture_file (platform.h); the viewing
 // flow opens it at offset 0 before the header phase.

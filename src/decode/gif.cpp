@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
-#include "core/viewer.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/messages.h"
+#include "display/picture_start.h"
+#include "state/viewing.h"
 #include "decode/decoder.h"
 #include "decode/lzw.h"
 #include "decode/palette_map.h"
@@ -268,7 +269,7 @@ bool read_local_map(int entries) {
 
 int16_t draw_image() {
   if (!state.display_pending && state.opt_wait_multi) {
-    const int16_t r = viewer_commands(state.filespec, state.image_width);
+    const int16_t r = viewing_calls.viewer_commands(state.filespec, state.image_width);
     if (r < 0) return r;
     if (r != 13) return 13;
   }

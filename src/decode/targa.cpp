@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "display/picture_start.h"
+#include "state/viewing.h"
 #include "decode/decoder.h"
 #include "decode/row_drawing.h"
 #include "decode/row_source.h"

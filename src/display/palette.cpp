@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "platform/platform.h"
 

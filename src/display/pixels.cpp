@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/palette_map.h"
 
 namespace {

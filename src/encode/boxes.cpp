@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "display/row_output.h"
 #include "platform/platform.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "state/viewing.h"
 #include "decode/decoder.h"
 #include "display/display.h"
 #include "encode/boxes.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/state.h"
+#include "state/state.h"
 
 struct ConvertState {
   int16_t write_buffer_fresh;  // the next buffered_write starts with an empty buffer

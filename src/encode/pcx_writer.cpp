@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "decode/row_source.h"
 #include "display/display.h"

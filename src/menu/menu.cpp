@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/options.h"
-#include "core/results.h"
-#include "core/view.h"
-#include "core/viewer.h"
+#include "state/options.h"
+#include "state/results.h"
+#include "display/messages.h"
+#include "state/viewing.h"
 #include "decode/decoder.h"
 #include "display/config.h"
 #include "display/display.h"
@@ -175,7 +175,7 @@ int wait_after_failure(int16_t r) {
 int16_t show_one(bool in_ring) {
   viewer_state.viewer_deleted = 0;
   viewer_state.menu_file_count = file_list.file_count;
-  int16_t r = view_file(state.spec_name, kStageShow, 0);
+  int16_t r = viewing_calls.view_file(state.spec_name, kStageShow, 0);
   if (in_ring && r == kEscape) return r;
   if (in_ring) release_resources(kReleaseAux);
   if (state.opt_beep) print_char(7);
@@ -184,7 +184,7 @@ int16_t show_one(bool in_ring) {
   if (r < 0 && !state.graphics_active && !in_ring) return r;
   if (r < 0 && !state.graphics_active) return wait_after_failure(r) == 27 ? int16_t(kEscape) : int16_t(0);
   if (r < 0) show_result_message(r, state.spec_name);
-  if ((in_ring || r != kEscape) && state.graphics_active) r = viewer_commands(state.spec_name, state.image_width);
+  if ((in_ring || r != kEscape) && state.graphics_active) r = viewing_calls.viewer_commands(state.spec_name, state.image_width);
   return r;
 }
 
@@ -264,7 +264,7 @@ void information() {
   entry_name(menu.cursor_index);
   picture.info_text[0] = 0;
   state.colour_count = 0;
-  const int16_t r = view_file(state.spec_name, kStageHeader, 0);
+  const int16_t r = viewing_calls.view_file(state.spec_name, kStageHeader, 0);
   if (r < 0) {
     show_result_message(r, state.spec_name);
   } else {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/state.h"
+#include "state/state.h"
 
 constexpr int kTagLimit = 500;
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "display/poll.h"
 #include "menu/file_list.h"
 #include "menu/menu.h"

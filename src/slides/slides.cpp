@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/messages.h"
+#include "state/viewing.h"
 #include "decode/gif.h"
 #include "display/display.h"
 #include "display/mode_choice.h"
@@ -302,11 +303,11 @@ void wait_turn(Player& pl, int16_t delay) {
 // that did not fit in memory is decoded straight to it.
 void show_entry(Player& pl, const SlideEntry& e, const char* path) {
   if (pl.result == kNoMemory) {
-    pl.result = view_file(path, kStageShow, 0);
+    pl.result = viewing_calls.view_file(path, kStageShow, 0);
     pl.new_start = false;
     pl.start = tick_count_noted();  // the start of a picture's time: no wait
   } else {
-    pl.result = view_file(path, kStageShowPreloaded, 0);
+    pl.result = viewing_calls.view_file(path, kStageShowPreloaded, 0);
   }
   if (poll_state.slide_stop_key) pl.result = kEscape;
   if (pl.result == kEscape) {
@@ -342,7 +343,7 @@ void play_entry(Player& pl, const SlideEntry& e) {
     pl.new_start = true;
   }
   pl.last_delay = e.delay;
-  pl.result = view_file(path, kStagePreload, e.mode_number);
+  pl.result = viewing_calls.view_file(path, kStagePreload, e.mode_number);
   if (poll_state.slide_pause_key) {
     // Paused: the key that ends the pause is counted too, so any key but
     // Space stops the show.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "decode/row_source.h"

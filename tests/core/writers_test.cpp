@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "encode/bmp_writer.h"
