@@ -27,7 +27,7 @@
 #include "decode/gif.h"
 #include "display/display.h"
 #include "display/poll.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "machine/dos.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"

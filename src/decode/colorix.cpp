@@ -21,7 +21,7 @@
 #include "display/palette.h"
 #include "display/poll.h"
 #include "display/row_output.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "platform/platform.h"
 
 namespace {

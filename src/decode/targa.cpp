@@ -14,11 +14,11 @@
 #include "decode/row_drawing.h"
 #include "decode/row_source.h"
 #include "display/mode_choice.h"
+#include "display/output_name.h"
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "display/poll.h"
-#include "encode/boxes.h"
-#include "encode/convert.h"
+#include "display/boxes.h"
 #include "platform/platform.h"
 
 namespace {

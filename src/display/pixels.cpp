@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "state/state.h"
-#include "decode/palette_map.h"
+#include "display/palette.h"
 
 namespace {
 

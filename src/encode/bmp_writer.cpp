@@ -8,7 +8,7 @@
 #include "state/results.h"
 #include "state/state.h"
 #include "decode/decoder.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/convert.h"
 #include "platform/platform.h"
 

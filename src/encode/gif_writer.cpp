@@ -9,7 +9,7 @@
 #include "state/state.h"
 #include "decode/decoder.h"
 #include "display/display.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/convert.h"
 #include "platform/platform.h"
 

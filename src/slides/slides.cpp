@@ -182,19 +182,6 @@ int16_t parse_slide_text(const char* text, int length, SlideEntry* entries, char
 
 uint32_t read_ticks() { return tick_count(); }
 
-int16_t wait_ticks(uint16_t ticks, int16_t check_keys) {
-  const uint16_t start = uint16_t(read_ticks());
-  while (uint16_t(uint16_t(read_ticks()) - start) < ticks) {
-    if (!check_keys) continue;
-    const int16_t key = poll_key(kPollCheck);
-    if (key != 0) {
-      clear_gif_user_input();
-      return key;
-    }
-  }
-  return 0;
-}
-
 namespace {
 
 // The slide file's name with ".sld" when it has no "." at all, and its

@@ -8,7 +8,7 @@
 
 #include "state/results.h"
 #include "decode/reduce.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "unit/fixture.h"
 
 namespace {

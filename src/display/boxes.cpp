@@ -1,5 +1,5 @@
 // Text boxes over the picture, the yes/no question, EGA register colours.
-#include "encode/boxes.h"
+#include "display/boxes.h"
 
 #include <algorithm>
 #include <cstring>
