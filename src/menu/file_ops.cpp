@@ -9,7 +9,7 @@
 #include "state/state.h"
 #include "display/poll.h"
 #include "menu/file_list.h"
-#include "menu/menu.h"
+#include "menu/menu_screen.h"
 #include "platform/platform.h"
 #include "platform/drives.h"
 
