@@ -9,6 +9,7 @@
 #include "state/results.h"
 #include "state/state.h"
 #include "decode/decoder.h"
+#include "decode/decoder_table.h"
 #include "decode/palette_map.h"
 #include "display/display.h"
 #include "display/messages.h"
