@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The include graph of src/: which room includes which, and how often.
 # Fails (exit 1) on an arrow that runs up the flow (a room including a room
-# above it) and on a circle of files (a.cpp/a.h including b.h while
-# b.cpp/b.h include a.h, or any longer loop).
+# above it) and on a circle of files: a.cpp or a.h including b.h while b.cpp
+# or b.h includes a.h, or any longer loop. Two circles inside one room are
+# known and listed, not failed: the decoders' row readers that the shared row
+# source dispatches to (with the palette reduction), and the emulated PC's
+# devices. A file that joins either of them fails.
 #
 #   scripts/include_graph.sh [SRC_DIR]      (default: src beside this script)
 set -euo pipefail
@@ -57,22 +60,48 @@ for (a, b), n in sorted(rooms.items(), key=lambda e: (rank[e[0][0]], e[0][0], ra
         faults.append(f"{a} <-> {b}: both ways")
     print(f"  {a:8} -> {b:8} {n:3}{mark}")
 
-# Circles of files: depth-first search over the units.
-state = {}
-def visit(u, path):
-    state[u] = 1
-    path.append(u)
-    for v in sorted(units.get(u, ())):
-        if state.get(v) == 1:
-            faults.append("circle: " + " -> ".join(path[path.index(v):] + [v]))
-        elif v not in state:
-            visit(v, path)
-    path.pop()
-    state[u] = 2
+# Circles of files: the strongly connected parts of the unit graph.
+known = {
+    "decode": {"decode/bmp", "decode/palette_map", "decode/pcx", "decode/reduce",
+               "decode/row_drawing", "decode/row_source", "decode/targa", "decode/tiff"},
+    "machine": {"machine/adapter8514", "machine/bios_data", "machine/chips",
+                "machine/chips_internal", "machine/clock", "machine/dos", "machine/keyboard",
+                "machine/machine", "machine/mouse", "machine/vesa", "machine/vga_core",
+                "machine/vga_internal", "machine/vga_window", "machine/video"},
+}
+index, low, stack, on_stack, parts = {}, {}, [], set(), []
+def connect(v):
+    index[v] = low[v] = len(index)
+    stack.append(v)
+    on_stack.add(v)
+    for w in sorted(units.get(v, ())):
+        if w not in index:
+            connect(w)
+            low[v] = min(low[v], low[w])
+        elif w in on_stack:
+            low[v] = min(low[v], index[w])
+    if low[v] == index[v]:
+        part = set()
+        while True:
+            w = stack.pop()
+            on_stack.discard(w)
+            part.add(w)
+            if w == v:
+                break
+        if len(part) > 1:
+            parts.append(part)
 sys.setrecursionlimit(10000)
 for u in sorted(units):
-    if u not in state:
-        visit(u, [])
+    if u not in index:
+        connect(u)
+for part in parts:
+    members = " ".join(sorted(part))
+    part_rooms = {u.split("/")[0] for u in part}
+    room = next(iter(part_rooms))
+    if len(part_rooms) == 1 and part <= known.get(room, set()):
+        print(f"known circle in {room}/ ({len(part)} files): {members}")
+    else:
+        faults.append(f"circle of {len(part)} files: {members}")
 
 for f in faults:
     print("FAULT", f)
