@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../tests/decode/lzw_codes.h"
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "decode/lzw.h"
 #include "machine/dos.h"

@@ -8,6 +8,7 @@
 # usage: bench/menu_big_folder.sh DORNEX [N]
 set -euo pipefail
 DORNEX="$(realpath "$1")"
+source "$(dirname "$(realpath "$0")")/timing.sh"
 N="${2:-5}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
@@ -26,16 +27,7 @@ run() {  # dornex on the folder with key script $1
 }
 
 median() {  # the median of N runs of "$@", in seconds
-  "$@" >/dev/null 2>&1 || true
-  local times=()
-  for _ in $(seq "$N"); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((N + 1) / 2))p" | awk '{printf "%.3f", $1 / 1000000}'
+  median_us "$@" | awk '{printf "%.3f", $1 / 1000000}'
 }
 
 # The limits: the list stops at 2,000 entries (the last page ends with the
@@ -45,12 +37,15 @@ for _ in $(seq 25); do keys="$keys{PgDn}"; done
 run "$keys{Text last.txt}{Alt+F9}{Text tree.txt}{Esc}{Esc}" >/dev/null
 grep -q 'F1999.GIF' last.txt || { echo "FAIL: the list does not end at the 2000th file"; exit 1; }
 grep -q 'F2000.GIF' last.txt && { echo "FAIL: the list holds more than 2000 files"; exit 1; }
-records=$(($(stat -c %s 'data/$$DRIVEC') / 14))
+# The tree cache "$$DRIVEC" of the program's directory, under its host alias.
+cache=$(find data -maxdepth 1 -type f -name '*$$C' | head -n 1)
+[ -n "$cache" ] || { echo "FAIL: no tree cache written in the program's directory"; exit 1; }
+records=$(($(stat -c %s "$cache") / 14))
 [ "$records" -eq 1428 ] || { echo "FAIL: the tree cache holds $records records, not 1428"; exit 1; }
 
 menu=$(median run '{Esc}')
 scan_once() {
-  rm -f 'data/$$DRIVEC'
+  rm -f "$cache"
   run '{Alt+F9}{Esc}{Esc}'
 }
 scan=$(median scan_once)

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/banks.h"
 #include "display/display.h"
 #include "display/row_output.h"

@@ -5,6 +5,7 @@
 # usage: bench/whole_run.sh DORNEX [N]
 set -euo pipefail
 DORNEX="$(realpath "$1")"
+source "$(dirname "$(realpath "$0")")/timing.sh"
 N="${2:-7}"
 PY=/usr/bin/python3
 WORK="$(mktemp -d)"
@@ -13,16 +14,7 @@ cd "$WORK"
 convert -size 1024x768 plasma:fractal -blur 0x2 -colors 256 PLASMA.GIF
 
 median() {  # the median of N runs of "$@", in milliseconds
-  "$@" >/dev/null 2>&1 || true
-  local times=()
-  for _ in $(seq "$N"); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((N + 1) / 2))p" | awk '{printf "%.2f", $1 / 1000}'
+  median_us "$@" | awk '{printf "%.2f", $1 / 1000}'
 }
 
 "$DORNEX" --host=headless --state=none --keys='{Shot s.png}{Esc}' /A PLASMA.GIF /Z >/dev/null

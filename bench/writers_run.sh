@@ -7,6 +7,7 @@
 # usage: bench/writers_run.sh DORNEX [N]
 set -euo pipefail
 DORNEX="$(realpath "$1")"
+source "$(dirname "$(realpath "$0")")/timing.sh"
 N="${2:-5}"
 PY=/usr/bin/python3
 WORK="$(mktemp -d)"
@@ -15,16 +16,7 @@ cd "$WORK"
 convert -size 1024x768 plasma:fractal -blur 0x2 -colors 256 PLASMA.GIF
 
 median() {  # the median of N runs of "$@", in milliseconds
-  "$@" >/dev/null 2>&1 || true
-  local times=()
-  for _ in $(seq "$N"); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((N + 1) / 2))p" | awk '{printf "%.2f", $1 / 1000}'
+  median_us "$@" | awk '{printf "%.2f", $1 / 1000}'
 }
 
 # dornel KEYS OUTPUT: one run that removes the last output first.

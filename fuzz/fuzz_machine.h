@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "decode/lzw.h"
 #include "display/display.h"

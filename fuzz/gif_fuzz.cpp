@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "decode/gif.h"
 #include "decode/lzw.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "display/display.h"
 #include "display/mode_choice.h"

@@ -17,15 +17,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "core/resume.h"
+#include "state/state.h"
+#include "core/single_file.h"
 #include "core/view.h"
 #include "core/viewer.h"
 #include "decode/decoder.h"
 #include "decode/gif.h"
 #include "display/display.h"
 #include "display/poll.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "machine/dos.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -108,6 +110,7 @@ void start_run(uint8_t options) {
   work_buffers = WorkBuffers{};
   view_flags = ViewFlags{};
   viewer_state = ViewerState{};
+  viewing_calls = {view_file, viewer_commands};
   poll_state = PollState{};
   picture = PictureFields{};
   install_gif_text_renderer();

@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/options.h"
-#include "core/results.h"
-#include "core/state.h"
+#include "state/options.h"
+#include "state/results.h"
+#include "core/resume.h"
+#include "state/state.h"
+#include "core/single_file.h"
 #include "core/view.h"
 #include "core/viewer.h"
 #include "decode/gif.h"
 #include "display/display.h"
+#include "display/messages.h"
 #include "display/pointer.h"
 #include "encode/pcx_writer.h"
 #include "menu/menu.h"
@@ -134,19 +137,6 @@ int16_t file_argument(const char* arg, int16_t run_mode) {
 }
 }  // namespace
 
-char* split_spec(const char* path, char* dir_out) {
-  const char* cut = std::strrchr(path, '\\');
-  const bool has_backslash = cut != nullptr;
-  if (!cut) cut = std::strrchr(path, ':');
-  const size_t dir_len = cut ? size_t(cut - path + 1) : 0;
-  std::snprintf(dir_out, kPathBuf, "%.*s", int(dir_len), path);
-  // A drive letter followed directly by a name means the drive's root.
-  if (cut && !has_backslash) append_bounded(dir_out, "\\");
-  copy_bounded(state.spec_name, *(path + dir_len) ? path + dir_len : "*.*");
-  std::snprintf(state.filespec, kPathBuf, "%s%s", dir_out, state.spec_name);
-  return dir_out;
-}
-
 int16_t parse_options(int argc, char** argv) {
   split_spec(argv[0], state.program_dir);
   state.spec_dir[0] = 0;
@@ -216,22 +206,6 @@ int16_t parse_options(int argc, char** argv) {
   return run_mode;
 }
 
-void show_help_screen(const char* const* lines, int count, bool exit_after) {
-  const uint8_t attr = menu_attribute();
-  clear_text_screen(attr & 0x70);
-  char title[81];
-  std::snprintf(title, sizeof title, "DORNEL ver %s A Picture File viewer for EGA/VGA,SuperVGA",
-                kVersion);
-  put_text_cells(0, 2, attr, title);
-  for (int i = 0; i < count && i < 23; ++i) put_text_cells(2 + i, 0, attr & 0x70, lines[i]);
-  if (exit_after) {
-    set_cursor(23, 70);
-    note_usage_screen();
-    exit_program(0);
-  }
-  put_text_cells(24, 22, attr, "Press any key to return");
-}
-
 namespace {
 void upper_case_arguments(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
@@ -285,6 +259,7 @@ int16_t run(int16_t run_mode) {
 }  // namespace
 
 int dornel_main(int argc, char** argv) {
+  viewing_calls = {view_file, viewer_commands};
   reset_program_state();
   reset_display_state();
   work_buffers = WorkBuffers{};

@@ -1,9 +1,11 @@
 // The resume file "picdata": what a /R run leaves for a later /C, /L or /S run.
+#include "core/resume.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/config.h"
 #include "display/display.h"
 #include "platform/platform.h"

@@ -6,18 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/viewer.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "decode/decoder.h"
+#include "decode/decoder_table.h"
 #include "decode/palette_map.h"
 #include "display/display.h"
+#include "display/messages.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"
 #include "display/row_output.h"
 #include "platform/platform.h"
-
-ViewFlags view_flags;
 
 namespace {
 
@@ -285,29 +284,6 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
 
 }  // namespace
 
-int16_t view_single(const char* spec) {
-  if (!find_extension(spec)) {
-    const size_t n = std::strlen(state.filespec);
-    std::snprintf(state.filespec + n, kPathBuf - n, ".GIF");
-  }
-  const int16_t result = view_file(state.filespec, kStageShow, 0);
-  if (state.opt_beep) print_char(7);
-  if (state.resumed) {
-    // /L: the descriptor describes the whole screen, for a later /S or /C.
-    state.shown_virtual_rows = state.shown_height = state.virtual_rows = state.image_height =
-        state.screen_height;
-    state.shown_width = state.image_width = state.screen_width;
-    desc->shown_virtual_rows = desc->shown_height = desc->virtual_rows =
-        uint16_t(state.screen_height);
-    desc->shown_width = uint16_t(state.screen_width);
-    state.margin_x = state.margin_y = 0;
-    desc->margin_x = desc->margin_y = 0;
-  }
-  if (state.opt_return || result < 0 || result == kEscape) return result;
-  const int16_t r = viewer_commands(state.filespec, state.image_width);
-  return r > 0 ? 0 : r;
-}
-
 namespace {
 
 // The viewer's Targa expansion: the picture on the screen stays as it is
@@ -376,28 +352,4 @@ int16_t view_file(const char* name, int16_t stage, int16_t mode_no) {
   }
   clean_up(call, result);
   return result;
-}
-
-void begin_display(int16_t to_memory) {
-  if (to_memory) return;
-  note_picture(state.filespec);
-  std::memcpy(saved_palette, dac_palette, sizeof saved_palette);
-  std::memcpy(saved_ega_palette, ega_palette, sizeof saved_ega_palette);
-  if (state.palette_wanted) load_palette();
-  if (state.image_width < state.screen_width && state.image_height > state.screen_height)
-    clear_area(uint16_t(state.screen_width), uint16_t(state.image_height), kVideoWindow);
-  if (!state.opt_no_name) show_file_name(base_name(state.filespec));
-}
-
-// Centred on the last text row of the mode; a name wider than the row is cut
-// to the row and starts at column 0.
-void show_file_name(const char* name) {
-  if (state.char_height <= 0) return;
-  const int row = state.screen_height / state.char_height - 1;
-  const int columns = state.screen_width / 8;
-  char shown[kPathBuf];
-  std::snprintf(shown, sizeof shown, "%.*s", columns < kPathBuf - 1 ? columns : kPathBuf - 1, name);
-  int column = (columns - int(std::strlen(shown))) / 2;
-  if (column < 0) column = 0;
-  draw_text(row, column, state.text_colour, shown);
 }

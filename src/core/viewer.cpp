@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "display/banks.h"
@@ -15,11 +15,9 @@
 #include "display/palette.h"
 #include "display/poll.h"
 #include "display/row_output.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/writers.h"
 #include "platform/platform.h"
-
-ViewerState viewer_state;
 
 namespace {
 

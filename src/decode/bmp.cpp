@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/picture_start.h"
 #include "decode/decoder.h"
 #include "decode/row_drawing.h"
 #include "decode/row_source.h"

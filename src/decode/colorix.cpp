@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/picture_start.h"
 #include "decode/decoder.h"
 #include "decode/plane_lines.h"
 #include "display/display.h"
@@ -21,7 +21,7 @@
 #include "display/palette.h"
 #include "display/poll.h"
 #include "display/row_output.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "platform/platform.h"
 
 namespace {

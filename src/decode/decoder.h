@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/results.h"
+#include "state/results.h"
 
 // The open picture file is work_buffers.picture_file (platform.h); the viewing
 // flow opens it at offset 0 before the header phase.
@@ -15,7 +15,6 @@
 // to the end, 27 stopped by the user, another positive value the last key
 // pressed while drawing, or a negative ResultCode.
 using DecodeFn = int16_t (*)(int16_t phase, uint16_t video_segment, int16_t to_memory);
-extern const DecodeFn kDecoders[kFileTypeCount];
 
 // A bad LZW code or code size (shown as "Bad code in " for GIF files).
 constexpr int16_t kBadCode = -9;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"

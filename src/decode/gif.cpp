@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
-#include "core/viewer.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/messages.h"
+#include "display/picture_start.h"
+#include "state/viewing.h"
 #include "decode/decoder.h"
 #include "decode/lzw.h"
 #include "decode/palette_map.h"
@@ -18,9 +19,8 @@
 #include "display/palette.h"
 #include "display/poll.h"
 #include "display/row_output.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "platform/platform.h"
-#include "slides/slides.h"
 
 namespace {
 
@@ -268,7 +268,7 @@ bool read_local_map(int entries) {
 
 int16_t draw_image() {
   if (!state.display_pending && state.opt_wait_multi) {
-    const int16_t r = viewer_commands(state.filespec, state.image_width);
+    const int16_t r = viewing_calls.viewer_commands(state.filespec, state.image_width);
     if (r < 0) return r;
     if (r != 13) return 13;
   }
@@ -472,6 +472,22 @@ void store_comment() {
 
 // Waits delay x 18 / 100 ticks of the BIOS clock; with the user-input flag a
 // key ends the wait early. 27 when the key was the stop key.
+// Waits `ticks` clock ticks; with `check_keys` a key ends the wait and is
+// returned (the user-input flag used up, as the slideshow's key check does).
+// 0 when the time is up.
+int16_t wait_ticks(uint16_t ticks, int16_t check_keys) {
+  const uint16_t start = uint16_t(tick_count());
+  while (uint16_t(uint16_t(tick_count()) - start) < ticks) {
+    if (!check_keys) continue;
+    const int16_t key = poll_key(kPollCheck);
+    if (key != 0) {
+      clear_gif_user_input();
+      return key;
+    }
+  }
+  return 0;
+}
+
 int16_t wait_delay() {
   const uint32_t ticks = gif.delay * 18 / 100;
   const int16_t key = wait_ticks(uint16_t(ticks), gif.user_input ? 1 : 0);

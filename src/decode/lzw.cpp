@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 // The LZW expander on the picture being shown: rows to the display (or the
 // memory image) through put_row, the keyboard polled after each row.
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/lzw.h"
 #include "display/poll.h"
 #include "display/row_output.h"

@@ -3,9 +3,9 @@
 // unpacks them, every byte inverted so that black comes out as 0.
 #include "decode/macpaint.h"
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/picture_start.h"
 #include "decode/decoder.h"
 #include "display/display.h"
 #include "display/mode_choice.h"

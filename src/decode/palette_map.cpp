@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "decode/reduce.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 
 PaletteMapState palette_map;
 
@@ -164,31 +164,6 @@ uint8_t nearest_ega(const uint8_t* rgb) {
       v += 32 >> s;
   }
   return v;
-}
-
-uint8_t nearest_colour(const uint8_t* rgb, const uint8_t* palette, int entries,
-                       uint16_t* distance) {
-  uint8_t best = 0;
-  uint32_t best_distance = 49152;  // a match must come closer than this
-  for (int k = 0; k < entries && k < 256; ++k) {
-    uint32_t sum = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int d = int(rgb[c]) - int(palette[3 * k + c]);
-      sum += uint32_t(d * d);
-    }
-    if (sum > 0xFFFF) continue;  // the 16-bit sum overflows: no match
-    if (sum == 0) {
-      best = uint8_t(k);
-      best_distance = 0;
-      break;
-    }
-    if (sum < best_distance) {
-      best = uint8_t(k);
-      best_distance = sum;
-    }
-  }
-  if (distance) *distance = best_distance < 49152 ? uint16_t(best_distance) : 0xFFFF;
-  return best;
 }
 
 void map_to_nearest(const uint8_t* colours, int count, const uint8_t* palette, int entries,

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "display/palette.h"  // nearest_colour
+
 // The palette mapping's own state. ega_registers are the bytes of
 // ega_palette (state.h): 16 register values and the overscan register.
 struct PaletteMapState {
@@ -34,12 +36,6 @@ int16_t map_palette(uint8_t* colours, int16_t count, int16_t kind);
 
 // The EGA palette register value (rgbRGB) nearest to an RGB colour.
 uint8_t nearest_ega(const uint8_t* rgb);
-
-// The entry of the first `entries` of `palette` nearest to `rgb`: 0 distance
-// wins at once, else the first smallest distance below 49152 (0 when none).
-// `distance` receives the best distance (0xFFFF when no entry was below).
-uint8_t nearest_colour(const uint8_t* rgb, const uint8_t* palette, int entries, uint16_t* distance);
-constexpr uint16_t kCloseDistance = 300;  // a best distance from here on is "not close"
 
 // out[i] = nearest_colour of colour i, for `count` colours.
 void map_to_nearest(const uint8_t* colours, int count, const uint8_t* palette, int entries,

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "display/picture_start.h"
 #include "decode/decoder.h"
 #include "decode/row_drawing.h"
 #include "decode/row_source.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/state.h"
+#include "state/state.h"
 
 // The decoder contract of decoder.h.
 int16_t decode_pcx(int16_t phase, uint16_t video_segment, int16_t to_memory);

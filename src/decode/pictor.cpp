@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/picture_start.h"
 #include "decode/decoder.h"
 #include "decode/plane_lines.h"
 #include "display/display.h"
@@ -20,7 +20,7 @@
 #include "display/palette.h"
 #include "display/poll.h"
 #include "display/row_output.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "platform/platform.h"
 
 namespace {

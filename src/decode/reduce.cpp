@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "decode/palette_map.h"
 #include "decode/row_source.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/palette_map.h"
 #include "decode/reduce.h"
 #include "decode/row_source.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/state.h"
+#include "state/state.h"
 
 // RowSource.source: where the rows come from.
 constexpr uint16_t kSourcePcx = 3, kSourceTarga = 7, kSourceTiffLzw = 11, kSourceTiffStrips = 12,

@@ -7,17 +7,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "display/picture_start.h"
+#include "state/viewing.h"
 #include "decode/decoder.h"
 #include "decode/row_drawing.h"
 #include "decode/row_source.h"
 #include "display/mode_choice.h"
+#include "display/output_name.h"
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "display/poll.h"
-#include "encode/boxes.h"
-#include "encode/convert.h"
+#include "display/boxes.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/messages.h"
+#include "display/picture_start.h"
 #include "decode/decoder.h"
 #include "decode/direct_rows.h"
 #include "decode/lzw.h"

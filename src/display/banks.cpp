@@ -3,7 +3,7 @@
 // start address with its high bits in the chip's extension registers.
 #include "display/banks.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Adapter detection and the start-up mode-choice state.
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "display/vesa_probe.h"
 #include "platform/platform.h"

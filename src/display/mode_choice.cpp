@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "display/banks.h"
 #include "display/display.h"
 #include "platform/platform.h"

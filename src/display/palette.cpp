@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "platform/platform.h"
 
@@ -267,4 +267,29 @@ int16_t cycle_colours(int16_t seconds, int16_t speed) {
   }
   release(work);
   return result;
+}
+
+uint8_t nearest_colour(const uint8_t* rgb, const uint8_t* palette, int entries,
+                       uint16_t* distance) {
+  uint8_t best = 0;
+  uint32_t best_distance = 49152;  // a match must come closer than this
+  for (int k = 0; k < entries && k < 256; ++k) {
+    uint32_t sum = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int d = int(rgb[c]) - int(palette[3 * k + c]);
+      sum += uint32_t(d * d);
+    }
+    if (sum > 0xFFFF) continue;  // the 16-bit sum overflows: no match
+    if (sum == 0) {
+      best = uint8_t(k);
+      best_distance = 0;
+      break;
+    }
+    if (sum < best_distance) {
+      best = uint8_t(k);
+      best_distance = sum;
+    }
+  }
+  if (distance) *distance = best_distance < 49152 ? uint16_t(best_distance) : 0xFFFF;
+  return best;
 }

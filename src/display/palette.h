@@ -17,3 +17,9 @@ void adjust_palette(uint8_t scan_code);
 // passed (0: no limit), Enter (0, the cycled colours become the palette) or
 // Escape (10). -5 when the work array cannot be allocated.
 int16_t cycle_colours(int16_t seconds, int16_t speed);
+
+// The entry of the first `entries` of `palette` nearest to `rgb`: 0 distance
+// wins at once, else the first smallest distance below 49152 (0 when none).
+// `distance` receives the best distance (0xFFFF when no entry was below).
+uint8_t nearest_colour(const uint8_t* rgb, const uint8_t* palette, int entries, uint16_t* distance);
+constexpr uint16_t kCloseDistance = 300;  // a best distance from here on is "not close"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/state.h"
-#include "decode/palette_map.h"
+#include "state/state.h"
+#include "display/palette.h"
 
 namespace {
 

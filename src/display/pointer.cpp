@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/banks.h"
 #include "display/display.h"
 #include "display/row_output.h"

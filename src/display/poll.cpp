@@ -4,8 +4,8 @@
 
 #include <iterator>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "display/config.h"
 #include "platform/platform.h"
 

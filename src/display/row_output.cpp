@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/banks.h"
 #include "display/display.h"
 #include "platform/platform.h"

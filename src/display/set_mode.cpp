@@ -1,6 +1,6 @@
 // Setting the video mode and bringing the display bookkeeping in line.
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "display/pointer.h"
 #include "platform/platform.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "display/config.h"
 
 namespace {

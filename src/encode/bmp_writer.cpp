@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "decode/decoder.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/convert.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/state.h"
+#include "display/output_name.h"
+#include "state/state.h"
 
 struct ConvertState {
   int16_t write_buffer_fresh;  // the next buffered_write starts with an empty buffer
@@ -20,9 +21,6 @@ extern ConvertState convert_state;
 // Prepares the output buffer and asks the questions. `base_path` (kPathBuf
 // bytes) then holds the output path. 0 go on, 27 cancelled, -5 no memory.
 int16_t begin_conversion(char* base_path, const char* extension, uint16_t buffer_cap);
-// Gives `path` the extension, asks whether to convert, and settles a name
-// clash. 0 or 27.
-int16_t choose_output_name(char* path, const char* extension);
 // "Packing data into ... format" / "Please stand by." for a second.
 void show_packing_notice(const char* format_name);
 // The notice's two boxes without the wait and the closing (tests use it).

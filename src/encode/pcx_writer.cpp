@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "decode/row_source.h"
 #include "display/display.h"
 #include "display/pixels.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/convert.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/row_source.h"
 #include "display/banks.h"
 #include "display/display.h"

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "decode/decoder.h"
 #include "display/pixels.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/convert.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 const char* const kDefaultPatterns[kDefaultPatternCount] = {

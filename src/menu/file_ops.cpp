@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "display/poll.h"
 #include "menu/file_list.h"
-#include "menu/menu.h"
+#include "menu/menu_screen.h"
 #include "platform/platform.h"
 #include "platform/drives.h"
 

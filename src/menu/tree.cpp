@@ -6,17 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
+#include "state/results.h"
+#include "state/state.h"
 #include "display/poll.h"
 #include "menu/file_list.h"
-#include "menu/menu.h"
+#include "menu/menu_cursor.h"
+#include "menu/menu_screen.h"
 #include "platform/drives.h"
 #include "platform/platform.h"
 
 uint8_t drive_table[26];
 
 namespace {
+
+// The cursor walks the tree's lines and draws the tree's page.
+const MenuList kTreeList = {tree_line, draw_tree_screen, false};
 // The longest directory path a tree line may stand for: DOS's 64 characters
 // with the drive and the final backslash, which also keeps every path inside
 // spec_dir.
@@ -151,7 +155,7 @@ bool start_tree(bool rescan, bool restore_position) {
   if (menu.page_first > menu.cursor_index || menu.page_first < 0) menu.page_first = int16_t(menu.cursor_index / 20 * 20);
   menu.page_last = int16_t(std::min<int>(menu.page_first + 79, menu.last_index));
   draw_tree_screen();
-  toggle_highlight(menu.highlight_index, menu.page_first, false);
+  toggle_highlight(menu.highlight_index, menu.page_first, kTreeList);
   return true;
 }
 
@@ -291,16 +295,16 @@ int16_t directory_tree() {
       const int16_t index = int16_t(key - kPollFileCell);
       const int mouse_row = (mouse_info.packed >> 8) & 0x7F;
       if (mouse_row > 21 || index > menu.page_last) continue;
-      move_cursor(int16_t(index - menu.highlight_index), true);
+      move_cursor(int16_t(index - menu.highlight_index), kTreeList);
       key = 13;
     }
     switch (key) {
-      case 0x100 + 0x48: move_cursor(-1, true); continue;
-      case 0x100 + 0x50: move_cursor(1, true); continue;
-      case 0x100 + 0x4B: move_cursor(-20, true); continue;
-      case 0x100 + 0x4D: move_cursor(20, true); continue;
-      case 0x100 + 0x49: move_cursor(-80, true); continue;
-      case 0x100 + 0x51: move_cursor(80, true); continue;
+      case 0x100 + 0x48: move_cursor(-1, kTreeList); continue;
+      case 0x100 + 0x50: move_cursor(1, kTreeList); continue;
+      case 0x100 + 0x4B: move_cursor(-20, kTreeList); continue;
+      case 0x100 + 0x4D: move_cursor(20, kTreeList); continue;
+      case 0x100 + 0x49: move_cursor(-80, kTreeList); continue;
+      case 0x100 + 0x51: move_cursor(80, kTreeList); continue;
       case 0x100 + 0x1F:
         release_tree();
         if (!start_tree(true, false)) {

@@ -1,5 +1,5 @@
 // Ctrl+Break and critical-error handlers, the program's end and the drive probe.
-#include "core/state.h"
+#include "state/state.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "platform/platform.h"

@@ -1,5 +1,5 @@
 // The mouse driver's services as the program uses them.
-#include "core/state.h"
+#include "state/state.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/results.h"
-#include "core/state.h"
-#include "core/view.h"
+#include "state/results.h"
+#include "state/state.h"
+#include "display/messages.h"
+#include "state/viewing.h"
 #include "decode/gif.h"
 #include "display/display.h"
 #include "display/mode_choice.h"
@@ -181,19 +182,6 @@ int16_t parse_slide_text(const char* text, int length, SlideEntry* entries, char
 
 uint32_t read_ticks() { return tick_count(); }
 
-int16_t wait_ticks(uint16_t ticks, int16_t check_keys) {
-  const uint16_t start = uint16_t(read_ticks());
-  while (uint16_t(uint16_t(read_ticks()) - start) < ticks) {
-    if (!check_keys) continue;
-    const int16_t key = poll_key(kPollCheck);
-    if (key != 0) {
-      clear_gif_user_input();
-      return key;
-    }
-  }
-  return 0;
-}
-
 namespace {
 
 // The slide file's name with ".sld" when it has no "." at all, and its
@@ -302,11 +290,11 @@ void wait_turn(Player& pl, int16_t delay) {
 // that did not fit in memory is decoded straight to it.
 void show_entry(Player& pl, const SlideEntry& e, const char* path) {
   if (pl.result == kNoMemory) {
-    pl.result = view_file(path, kStageShow, 0);
+    pl.result = viewing_calls.view_file(path, kStageShow, 0);
     pl.new_start = false;
     pl.start = tick_count_noted();  // the start of a picture's time: no wait
   } else {
-    pl.result = view_file(path, kStageShowPreloaded, 0);
+    pl.result = viewing_calls.view_file(path, kStageShowPreloaded, 0);
   }
   if (poll_state.slide_stop_key) pl.result = kEscape;
   if (pl.result == kEscape) {
@@ -342,7 +330,7 @@ void play_entry(Player& pl, const SlideEntry& e) {
     pl.new_start = true;
   }
   pl.last_delay = e.delay;
-  pl.result = view_file(path, kStagePreload, e.mode_number);
+  pl.result = viewing_calls.view_file(path, kStagePreload, e.mode_number);
   if (poll_state.slide_pause_key) {
     // Paused: the key that ends the pause is counted too, so any key but
     // Space stops the show.

@@ -41,6 +41,3 @@ const char* skip_blanks(const char* text);
 const char* skip_digits(const char* position);
 
 uint32_t read_ticks();
-// Waits `ticks` clock ticks; with `check_keys` a key ends the wait and is
-// returned. 0 when the time is up.
-int16_t wait_ticks(uint16_t ticks, int16_t check_keys);

@@ -1,6 +1,6 @@
 // Text boxes over the screen, the yes/no question, line input and the EGA
 // register colours.
-#include "encode/boxes.h"
+#include "display/boxes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "decode/row_source.h"
 #include "display/banks.h"
 #include "display/pixels.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/convert.h"
 #include "encode/pcx_writer.h"
 #include "encode/targa_writer.h"

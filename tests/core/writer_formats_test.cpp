@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "encode/colorix_writer.h"
 #include "encode/cut_writer.h"
 #include "encode/lbm_writer.h"

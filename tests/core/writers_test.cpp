@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "encode/bmp_writer.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "encode/convert.h"
 #include "encode/gif_writer.h"
 #include "machine/keyboard.h"

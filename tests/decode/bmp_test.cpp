@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "decode/bmp.h"
 #include "decode/decoder.h"
 #include "decode/screen_320x200.h"

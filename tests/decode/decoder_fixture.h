@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "core/view.h"
 #include "decode/screen_320x200.h"
 #include "decode/decoder.h"

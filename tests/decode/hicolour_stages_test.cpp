@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "decoder_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "decode/reduce.h"
-#include "encode/boxes.h"
+#include "display/boxes.h"
 #include "unit/fixture.h"
 
 namespace {

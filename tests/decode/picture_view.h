@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "core/view.h"
 #include "decode/decoder.h"
 #include "display/display.h"

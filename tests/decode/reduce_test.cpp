@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "decode/palette_map.h"
 #include "unit/fixture.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "display/mode_choice.h"
 #include "display/palette.h"

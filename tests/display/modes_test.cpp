@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "display/mode_choice.h"
 #include "machine/vga_core.h"
 #include "machine/adapter8514.h"

@@ -2,7 +2,7 @@
 // page and the viewer's help box.
 #include "display/poll.h"
 
-#include "core/results.h"
+#include "state/results.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
 #include "unit/fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "display/config.h"
 #include "display/vesa_probe.h"
 #include "unit/fixture.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "machine/dos.h"
 #include "machine/machine.h"

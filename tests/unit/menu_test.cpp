@@ -4,7 +4,8 @@
 
 #include "fixture.h"
 #include "menu/file_list.h"
-#include "menu/menu.h"
+#include "menu/menu_cursor.h"
+#include "menu/menu_screen.h"
 #include "menu/tree.h"
 
 namespace {
@@ -236,7 +237,7 @@ TEST_F(CursorTest, PagingRules) {
   };
   for (const auto& c : cases) {
     place(c.cursor, c.first);
-    move_cursor(c.delta, false);
+    move_cursor(c.delta, kFileList);
     EXPECT_EQ(menu.cursor_index, c.want_cursor) << c.cursor << " " << c.delta;
     EXPECT_EQ(menu.highlight_index, c.want_cursor);
     EXPECT_EQ(menu.page_first, c.want_first) << c.cursor << " " << c.delta;

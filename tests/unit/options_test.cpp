@@ -1,8 +1,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/options.h"
+#include "core/entry.h"
 #include "fixture.h"
+#include "state/options.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/results.h"
+#include "state/results.h"
 #include "fixture.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"

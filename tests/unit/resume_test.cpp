@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/resume.h"
 #include "fixture.h"
 
 namespace {

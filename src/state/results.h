@@ -31,5 +31,3 @@ void set_file_type(const char* name);
 const char* base_name(const char* path);
 // Builds the message of a negative code into `out` (empty for codes >= 0).
 void result_message(int16_t code, const char* name, char* out, int size);
-int16_t show_result_message(int16_t code, const char* name);
-void show_status_line(const char* text);

@@ -1,10 +1,10 @@
 // Text boxes over the picture, the yes/no question, EGA register colours.
-#include "encode/boxes.h"
+#include "display/boxes.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "display/display.h"
 #include "display/row_output.h"
 #include "platform/platform.h"

@@ -1,10 +1,9 @@
-#include "core/results.h"
+#include "state/results.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/state.h"
-#include "platform/platform.h"
+#include "state/state.h"
 
 const char* const kExtensions[kFileTypeCount] = {"GIF", "PIC", "CUT", "PCX", "SCx", "LBM", "MAC",
                                                  "TGA", "IFF", "FRA", "BIF", "BMP", "TIF"};
@@ -52,30 +51,4 @@ void result_message(int16_t code, const char* name, char* out, int size) {
       if (code < kNo8514 && state.file_type == kGif) std::snprintf(out, size, "Bad code in %s", name);
       break;
   }
-}
-
-int16_t show_result_message(int16_t code, const char* name) {
-  if (code >= 0) return 0;
-  char message[128];
-  result_message(code, name, message, sizeof message);
-  note_message(message);
-  if (state.graphics_active) {
-    const int16_t kept = state.decode_to_memory;
-    state.decode_to_memory = 0;
-    const int row = state.char_height ? state.screen_height / state.char_height - 1 : 0;
-    draw_text(row, 0, state.text_colour, message);
-    state.decode_to_memory = kept;
-  } else {
-    show_status_line(message);
-  }
-  return 0;
-}
-
-// Light red on the menu background, or standard output under /R.
-void show_status_line(const char* text) {
-  if (state.opt_return) {
-    print_line(text);
-    return;
-  }
-  put_text_cells(22, 0, uint8_t((menu_attribute() & 0x70) + 12), text);
 }

@@ -168,8 +168,3 @@ inline void set_text_colour_word(uint16_t w) {
 // Puts the descriptor, the state, the palettes and the tables back to their
 // start values (the program does it once; tests before each case).
 void reset_program_state();
-
-// The resume file "picdata" in the current directory.
-constexpr int kResumeSize = 102;
-void write_resume_file();
-int16_t read_resume_file();

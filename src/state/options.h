@@ -1,4 +1,5 @@
-// The command line: options, the file spec and the run mode.
+// The run modes the command line chooses, and the file spec split into its
+// folder and pattern.
 #pragma once
 #include <cstdint>
 
@@ -11,8 +12,3 @@ constexpr const char* kFilespecTooLong = "Filespec too long";
 // else the last colon; a bare drive gains a backslash) and state.spec_name
 // ("*.*" when empty); state.filespec := dir_out + spec_name. Returns dir_out.
 char* split_spec(const char* path, char* dir_out);
-int16_t parse_options(int argc, char** argv);
-// The usage screen; ends the program when `exit_after` is set.
-void show_help_screen(const char* const* lines, int count, bool exit_after);
-
-extern const char* const kUsageLines[22];
