@@ -1,5 +1,8 @@
 # Shared helpers for the end-to-end tests: bash test_x.sh DORNEX TESTS_DIR
 set -euo pipefail
+# Under pipefail, 'big output | grep -q' can fail by chance: grep leaves at the
+# first match and the writer dies of SIGPIPE. Such checks read everything:
+# '| grep PATTERN >/dev/null'.
 DORNEX="$1"
 TESTS_DIR="$2"
 WORK="$(mktemp -d)"

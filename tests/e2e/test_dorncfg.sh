@@ -81,7 +81,7 @@ set +e; "$DORNCFG" prog badhi.cfg 2>/dev/null; status=$?; set -e
 [ "$status" = 2 ] || fail "hi kinds must go richest first (status $status)"
 
 # Usage and files that are not dornex.
-"$DORNCFG" --help | grep -q "memory_units" || fail "--help does not describe the format"
+"$DORNCFG" --help | grep "memory_units" >/dev/null || fail "--help does not describe the format"
 set +e
 "$DORNCFG" "$TESTS_DIR/e2e/lib.sh" >/dev/null 2>&1; status=$?
 "$DORNCFG" no-such-file >/dev/null 2>&1; status2=$?

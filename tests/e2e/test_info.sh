@@ -82,5 +82,5 @@ print("json ok")
 PYEOF
 
 "$DORNEX" --info=xml good.gif >/dev/null 2>&1 && fail "--info=xml accepted"
-"$DORNEX" --help | grep -q -- "--info\[=json\]" || fail "--help does not list --info"
+"$DORNEX" --help | grep -- "--info\[=json\]" >/dev/null || fail "--help does not list --info"
 finish

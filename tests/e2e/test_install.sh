@@ -9,10 +9,10 @@ done
 for page in dornex dorncfg; do
   out=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$WORK/prefix/share/man/man1/$page.1" 2>&1)
   [ -z "$out" ] || fail "$page.1 formats with warnings: $out"
-  LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou "$WORK/prefix/share/man/man1/$page.1" 2>/dev/null | grep -q "SYNOPSIS" ||
+  LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou "$WORK/prefix/share/man/man1/$page.1" 2>/dev/null | grep "SYNOPSIS" >/dev/null ||
     fail "$page.1 shows its synopsis"
 done
-"$WORK/prefix/bin/dornex" --help | grep -q "Host options" || fail "the installed dornex runs"
-"$WORK/prefix/bin/dorncfg" "$WORK/prefix/bin/dornex" | grep -q "chip_key" ||
+"$WORK/prefix/bin/dornex" --help | grep "Host options" >/dev/null || fail "the installed dornex runs"
+"$WORK/prefix/bin/dorncfg" "$WORK/prefix/bin/dornex" | grep "chip_key" >/dev/null ||
   fail "the installed dorncfg reads the installed dornex"
 finish
