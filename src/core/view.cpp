@@ -270,6 +270,7 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
     result = decode(1, state.video_segment, 0);
     // The person at the terminal hears of a picture cut to the screen or
     // cut short by its file (the batch conversion reports both).
+    if (result >= 0) note_picture_colours(state.margin_x, state.margin_y, dac_palette, hicolour_candidate() && state.pixel_bytes <= 1);
     if (result >= 0)
       note_picture_shown(state.image_width, state.image_height, std::min(state.image_width, state.screen_width),
                          std::min(state.image_height, state.screen_height), data_end.ended ? data_end.rows : -1);

@@ -40,6 +40,9 @@ struct Format {
 // Formats whose question depends on the screen ask at most one question, so
 // an answer not asked for is left over for the viewer, where Y and N do nothing.
 constexpr Format kFormats[] = {
+    // Not a writer of the viewer: the run itself keeps the picture shown
+    // (--picture-png), so the viewer is only left.
+    {"png", 0, ""},
     {"gif", 'G', ""},         {"gif:interlaced", 'I', ""}, {"gif:mirrored", 'M', ""},
     {"gif:upside-down", 'U', ""}, {"gif:clockwise", '>', ""}, {"gif:counter-clockwise", '<', ""},
     {"pcx", 'Z', "N"},        {"pcx:24", 'Z', "Y"},        {"bmp", 'W', "N"},
@@ -135,6 +138,11 @@ bool start(Job& job, const BatchOptions& o, const std::string& self) {
   std::vector<std::string> args = {self, "--host=headless", "--state=none", "--clock=virtual",
                                    "--mount=C:" + job.stage.string(), "--keys=" + batch_keys(o.format)};
   if (!job.report.empty()) args.push_back("--batch-report=" + job.report);
+  if (find_format(o.format)->key == 0) args.push_back("--picture-png=" + (job.stage / "PICTURE.PNG").string());
+  // The board of a batch run: 16 MB of video memory, where the VESA BIOS
+  // offers 256-colour modes up to 4096 x 3072 and 24-bit modes up to
+  // 1280 x 1024, so that a picture the program can show at all is shown whole.
+  args.push_back("--vram=16384");
   for (const char* a : {"/A", "/Z", "/D"}) args.push_back(a);
   args.push_back(file.string());
   job.pid = fork();
@@ -269,13 +277,14 @@ std::string batch_keys(const std::string& format) {
   if (!f) return "";
   // The staging folder is empty, so the name is never asked about again;
   // CUT asks to convert twice, for its PAL file and then for itself.
+  if (!f->key) return "{Esc}";
   std::string keys = std::string(1, f->key) + "Y" + f->answers;
   return keys + "{Esc}";
 }
 
 bool batch_writer_built(const std::string& format) {
   const Format* f = find_format(format);
-  return f && find_writer_key(int16_t(f->key)) != nullptr;
+  return f && (!f->key || find_writer_key(int16_t(f->key)) != nullptr);
 }
 
 std::string batch_format_list() {

@@ -38,6 +38,7 @@ struct HostOptions {
   bool help = false;
   BatchOptions batch;  // --convert, --out, --force, --jobs
   std::string batch_report;  // --batch-report: where a run of --convert tells what became of its file
+  std::string picture_png;   // --picture-png: the picture shown, whole and at its own size, as a PNG
   std::vector<std::string> dos_args;
 };
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -117,6 +118,7 @@ struct HostRun {
   std::string message;        // the program's last result message, while it stands
   std::string last_message;   // the last one, kept for --batch-report
   std::string picture;        // the last picture note (ProgramNote::picture)
+  std::string colours;        // the last colours note (ProgramNote::colours)
   bool usage_shown = false;   // the program ended on its usage screen
 };
 
@@ -199,6 +201,80 @@ std::string with_host_paths(const std::string& text) {
     i = end;
   }
   return out;
+}
+
+// The picture just drawn, from the screen: its rectangle at its own size;
+// in a 256-colour mode its pixel values with the 8-bit colours the program
+// noted for them (the DAC keeps only 6 bits of each), an indexed PNG of as
+// many entries as the highest value used needs; in a 24 or 32-bit mode its
+// samples as they are. Colours that would not be the file's own (reduced to
+// a palette, or a 15 or 16-bit mode) are refused with a message.
+bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why) {
+  long width = 0, height = 0, shown_width = 0, shown_height = 0;
+  int margin_x = 0, margin_y = 0, reduced = 0, used = 0;
+  if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
+      std::sscanf(colours.c_str(), "%d %d %d %n", &margin_x, &margin_y, &reduced, &used) != 3 ||
+      shown_width <= 0 || shown_height <= 0 || margin_x < 0 || margin_y < 0) {
+    why = "no picture was shown";
+    return false;
+  }
+  out.width = int(shown_width);
+  out.height = int(shown_height);
+  mach::IndexFrame screen;
+  if (mach::video_index_scanout(screen)) {
+    if (reduced) {
+      why = "its colours are more than the screen could hold and were reduced";
+      return false;
+    }
+    if (margin_x + out.width > screen.width || margin_y + out.height > screen.height) {
+      why = "the picture lies beyond the screen";
+      return false;
+    }
+    out.pixels.resize(size_t(out.width) * out.height);
+    uint8_t highest = 0;
+    for (int y = 0; y < out.height; ++y) {
+      const uint8_t* row = &screen.index[size_t(margin_y + y) * screen.width + margin_x];
+      std::copy(row, row + out.width, &out.pixels[size_t(y) * out.width]);
+      for (int x = 0; x < out.width; ++x) highest = std::max(highest, row[x]);
+    }
+    const char* hex = colours.c_str() + used;
+    if (std::strlen(hex) < 768 * 2) {
+      why = "no colours were noted for the picture";
+      return false;
+    }
+    out.palette.resize(3 * (size_t(highest) + 1));
+    for (size_t i = 0; i < out.palette.size(); ++i) {
+      auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+      out.palette[i] = uint8_t(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
+    }
+    return true;
+  }
+  if (!mach::video_true_colour()) {
+    why = "the screen's mode does not hold the picture's own colours";
+    return false;
+  }
+  static mach::Frame frame;
+  mach::video_scanout(frame);
+  if (margin_x + out.width > frame.width || margin_y + out.height > frame.height) {
+    why = "the picture lies beyond the screen";
+    return false;
+  }
+  out.pixels.resize(size_t(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y) {
+    const uint8_t* row = &frame.rgb[(size_t(margin_y + y) * frame.width + margin_x) * 3];
+    std::copy(row, row + size_t(out.width) * 3, &out.pixels[size_t(y) * out.width * 3]);
+  }
+  return true;
+}
+
+void write_picture_png_now() {
+  const std::string& file = g_run->opts.picture_png;
+  PictureImage image;
+  std::string why;
+  if (!picture_png(g_run->picture, g_run->colours, image, why) || !write_picture_png(file, image, why)) {
+    note("cannot write " + file + ": " + why);
+    g_capture_failed = true;
+  }
 }
 
 // --batch-report: one line each for what the batch conversion that started
@@ -288,8 +364,11 @@ void on_program_note(mach::ProgramNote kind, const char* text) {
     g_run->usage_shown = true;
   } else if (kind == mach::ProgramNote::picture_file) {
     if (text && g_run->front) g_run->front->picture_shown(picture_name(text));
+  } else if (kind == mach::ProgramNote::colours) {
+    if (text) g_run->colours = text;
   } else if (kind == mach::ProgramNote::picture) {
     if (text) g_run->picture = text;
+    if (text && !g_run->opts.picture_png.empty()) write_picture_png_now();
   } else if (text) {
     g_run->message = g_run->last_message = text;
   }

@@ -49,8 +49,12 @@ enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 // picture it begins to show (`picture_file`: a DOS path as the program
 // opened it), or what became of a picture it showed (`picture`: the text is
 // the picture's width and height, the width and height the screen shows of
-// it, and the rows read whole when its data ended early, else -1).
-enum class ProgramNote { message, usage, picture_file, picture };
+// it, and the rows read whole when its data ended early, else -1), or the
+// colours behind the pixel values of the picture just drawn (`colours`: its
+// left and top margins on the screen, 1 when its colours were reduced to
+// the palette's else 0, then 256 entries of 8-bit red, green and blue as six
+// hex digits each).
+enum class ProgramNote { message, usage, picture_file, picture, colours };
 
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {

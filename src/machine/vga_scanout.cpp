@@ -155,4 +155,19 @@ void vga_scanout(Frame& f) {
   }
 }
 
+bool vga_index_scanout(IndexFrame& f) {
+  const VgaState& s = vga::state();
+  if (s.mem.empty() || (s.mode.layout != VgaLayout::chain4_256 && s.mode.layout != VgaLayout::packed256))
+    return false;
+  f.width = s.mode.width;
+  f.height = s.mode.height;
+  f.index.resize(size_t(f.width) * f.height);
+  for (int y = 0; y < f.height; ++y) {
+    const uint64_t line = line_start(s, y);
+    uint8_t* out = &f.index[size_t(y) * f.width];
+    for (int x = 0; x < f.width; ++x) out[x] = s.mem[vga::wrap(s, line + x)];
+  }
+  return true;
+}
+
 }  // namespace mach

@@ -33,6 +33,11 @@ void note_picture(const char* spec);
 // A picture was shown: its size, the part of it the screen holds, and the
 // rows read whole when its data ended early (-1 when it did not).
 void note_picture_shown(int width, int height, int shown_width, int shown_height, int rows_read);
+// The picture just drawn lies at (margin_x, margin_y) on the screen and its
+// pixel values stand for the 256 8-bit colours at `palette` (red, green,
+// blue), the file's own before the DAC drops their low bits; `reduced`: the
+// picture's own colours were many more and were reduced to these.
+void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, bool reduced);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);
