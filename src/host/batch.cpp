@@ -76,6 +76,7 @@ struct RunReport {
   long rows_read = -1;    // rows read whole when the file ended early, else -1
   int write_failure = 0;  // errno of a write that failed
   std::string message;    // the program's last message, with host paths
+  std::string png_failure;  // why the run's PNG was not written
 };
 
 RunReport read_report(const std::string& file) {
@@ -97,6 +98,8 @@ RunReport read_report(const std::string& file) {
       r.write_failure = std::atoi(value.c_str());
     } else if (key == "message") {
       r.message = value;
+    } else if (key == "png-failure") {
+      r.png_failure = value;
     }
   }
   return r;
@@ -227,6 +230,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
     std::error_code ec;
     fs::remove_all(job.stage, ec);
     if (r.write_failure) why = write_failure_text(r.write_failure);
+    else if (!r.png_failure.empty()) why = r.png_failure;
     else if (!r.message.empty()) why = r.message;
     else why = job.err_fd >= 0 ? first_error_line(job.err_fd) : "";
     if (why.empty())
@@ -241,7 +245,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
       lacks = "the file ends early: only the first " + std::to_string(r.rows_read) + " of " +
               std::to_string(r.height) + " rows";
     if (r.shown_width < r.width || r.shown_height < r.height)
-      lacks += std::string(lacks.empty() ? "" : "; ") + "larger than the largest mode: cut to " +
+      lacks += std::string(lacks.empty() ? "" : "; ") + "larger than DORNEL shows: cut to " +
                std::to_string(r.shown_width) + "x" + std::to_string(r.shown_height) + " of " +
                std::to_string(r.width) + "x" + std::to_string(r.height);
   }

@@ -119,6 +119,7 @@ struct HostRun {
   std::string last_message;   // the last one, kept for --batch-report
   std::string picture;        // the last picture note (ProgramNote::picture)
   std::string colours;        // the last colours note (ProgramNote::colours)
+  std::string png_failure;    // why --picture-png was not written
   bool usage_shown = false;   // the program ended on its usage screen
 };
 
@@ -204,16 +205,20 @@ std::string with_host_paths(const std::string& text) {
 }
 
 // The picture just drawn, from the screen: its rectangle at its own size;
-// in a 256-colour mode its pixel values with the 8-bit colours the program
-// noted for them (the DAC keeps only 6 bits of each), an indexed PNG of as
+// in a 256 or 16-colour mode its pixel values (which the program shows
+// through identity palette registers, or through the EGA colours nearest to
+// its own where there is no DAC) with the 8-bit colours the program
+// noted for them (the DAC keeps only 6 bits of each; a file's own 6-bit
+// values are widened as the screen widens them, the grey levels of a grey
+// picture are its pixel values), an indexed PNG of as
 // many entries as the highest value used needs; in a 24 or 32-bit mode its
 // samples as they are. Colours that would not be the file's own (reduced to
 // a palette, or a 15 or 16-bit mode) are refused with a message.
 bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why) {
   long width = 0, height = 0, shown_width = 0, shown_height = 0;
-  int margin_x = 0, margin_y = 0, reduced = 0, used = 0;
+  int margin_x = 0, margin_y = 0, reduced = 0, palette_kind = 0, used = 0;
   if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
-      std::sscanf(colours.c_str(), "%d %d %d %n", &margin_x, &margin_y, &reduced, &used) != 3 ||
+      std::sscanf(colours.c_str(), "%d %d %d %d %n", &margin_x, &margin_y, &reduced, &palette_kind, &used) != 4 ||
       shown_width <= 0 || shown_height <= 0 || margin_x < 0 || margin_y < 0) {
     why = "no picture was shown";
     return false;
@@ -223,7 +228,7 @@ bool picture_png(const std::string& picture, const std::string& colours, Picture
   mach::IndexFrame screen;
   if (mach::video_index_scanout(screen)) {
     if (reduced) {
-      why = "its colours are more than the screen could hold and were reduced";
+      why = "its colours are more than a mode of this board holds, and were reduced";
       return false;
     }
     if (margin_x + out.width > screen.width || margin_y + out.height > screen.height) {
@@ -237,15 +242,18 @@ bool picture_png(const std::string& picture, const std::string& colours, Picture
       std::copy(row, row + out.width, &out.pixels[size_t(y) * out.width]);
       for (int x = 0; x < out.width; ++x) highest = std::max(highest, row[x]);
     }
+    out.palette.resize(3 * (size_t(highest) + 1));
     const char* hex = colours.c_str() + used;
     if (std::strlen(hex) < 768 * 2) {
       why = "no colours were noted for the picture";
       return false;
     }
-    out.palette.resize(3 * (size_t(highest) + 1));
     for (size_t i = 0; i < out.palette.size(); ++i) {
       auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
-      out.palette[i] = uint8_t(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
+      const uint8_t v = uint8_t(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
+      // A 6-bit value over the whole 8-bit range, as the screen shows it;
+      // a grey level as itself.
+      out.palette[i] = palette_kind == 1 ? uint8_t(v | v >> 6) : palette_kind == 2 ? uint8_t(i / 3) : v;
     }
     return true;
   }
@@ -271,10 +279,15 @@ void write_picture_png_now() {
   const std::string& file = g_run->opts.picture_png;
   PictureImage image;
   std::string why;
-  if (!picture_png(g_run->picture, g_run->colours, image, why) || !write_picture_png(file, image, why)) {
-    note("cannot write " + file + ": " + why);
-    g_capture_failed = true;
+  if (!picture_png(g_run->picture, g_run->colours, image, why)) {
+    g_run->png_failure = "no PNG written: " + why;
+  } else if (!write_picture_png(file, image, why)) {
+    g_run->png_failure = "cannot write the PNG: " + why;
+  } else {
+    return;
   }
+  note(g_run->png_failure);
+  g_capture_failed = true;
 }
 
 // --batch-report: one line each for what the batch conversion that started
@@ -286,6 +299,7 @@ void write_batch_report() {
   std::string text;
   if (!g_run->picture.empty()) text += "picture " + g_run->picture + "\n";
   if (const int e = mach::dos_write_failure()) text += "write-failure " + std::to_string(e) + "\n";
+  if (!g_run->png_failure.empty()) text += "png-failure " + g_run->png_failure + "\n";
   if (!g_run->last_message.empty()) text += "message " + with_host_paths(g_run->last_message) + "\n";
   if (!write_host_file(file, text)) note("cannot write " + file + ": " + std::strerror(errno));
 }

@@ -36,8 +36,9 @@ struct Frame {
   std::vector<uint8_t> rgb;
 };
 void video_scanout(Frame& f);
-// The visible screen's pixel values in a 256-colour mode, before the DAC:
-// false (and `f` untouched) in every other mode and while the 8514/A shows.
+// The visible screen's pixel values in a 256 or 16-colour mode, before the
+// palette registers and the DAC. False (and `f` untouched) in other modes
+// and while the 8514/A shows.
 struct IndexFrame {
   int width = 0, height = 0;
   std::vector<uint8_t> index;
