@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -216,8 +217,70 @@ std::string place_outputs(const Job& job, const BatchOptions& o, const std::vect
   return placed;
 }
 
-// One progress line; true when the file was written whole.
-bool report(const Job& job, int status, const BatchOptions& o, const std::vector<std::string>& inputs) {
+// What the batch shows as it goes. On a terminal: one line rewritten in
+// place (files done of all, files a second, the time left) and, when the
+// batch ends, a summary and the files that failed. Elsewhere (a log, a
+// pipe): one line a file as it ends, and the failures again at the end.
+class Progress {
+ public:
+  Progress(size_t total, bool terminal)
+      : total_(total), terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
+
+  // A file has ended: `line` says how; `ok` when it was written whole.
+  void file_done(const std::string& line, bool ok) {
+    ++done_;
+    if (!ok) failures_.push_back(line);
+    if (!terminal_) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (done_ < total_ && now - shown_ < std::chrono::milliseconds(100)) return;
+    shown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? double(done_) / seconds : 0;
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "\r%zu/%zu files", done_, total_);
+    if (rate > 0) n += std::snprintf(text + n, sizeof text - size_t(n), ", %.1f a second", rate);
+    if (rate > 0 && done_ < total_)
+      n += std::snprintf(text + n, sizeof text - size_t(n), ", about %s left",
+                         duration_text(double(total_ - done_) / rate).c_str());
+    if (!failures_.empty()) std::snprintf(text + n, sizeof text - size_t(n), ", %zu failed", failures_.size());
+    std::fprintf(stderr, "%s\033[K", text);
+    std::fflush(stderr);
+  }
+
+  void finish() {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (terminal_) {
+      std::fprintf(stderr, "\r\033[K%zu of %zu files written whole in %s\n", done_ - failures_.size(), total_,
+                   duration_text(seconds).c_str());
+    }
+    if (failures_.empty() || (!terminal_ && total_ < 2)) return;
+    std::fprintf(stderr, "%zu of %zu files failed:\n", failures_.size(), total_);
+    for (const std::string& f : failures_) std::fprintf(stderr, "%s\n", f.c_str());
+  }
+
+ private:
+  static std::string duration_text(double seconds) {
+    const long s = long(seconds + 0.5);
+    char text[32];
+    if (s < 60) std::snprintf(text, sizeof text, "%ld s", s);
+    else if (s < 3600) std::snprintf(text, sizeof text, "%ld min %02ld s", s / 60, s % 60);
+    else std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s / 60 % 60);
+    return text;
+  }
+
+  size_t total_, done_ = 0;
+  bool terminal_;
+  std::chrono::steady_clock::time_point start_, shown_{};
+  std::vector<std::string> failures_;
+};
+
+// One file's line, to `progress`; true when the file was written whole.
+bool report(const Job& job, int status, const BatchOptions& o, const std::vector<std::string>& inputs,
+            Progress& progress) {
   std::string why;
   std::string placed;
   const RunReport r = read_report(job.report);
@@ -258,7 +321,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
     line += "failed: " + why;
     if (!placed.empty()) line += " (written " + placed + (lacks.empty() ? "" : "; " + lacks) + ")";
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  progress.file_done(line, ok);
   return ok;
 }
 
@@ -309,6 +372,7 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
     return 2;
   }
   bool all_ok = true;
+  Progress progress(files.size(), isatty(STDERR_FILENO) == 1);
   // Two files whose outputs would share a name: the first on the command
   // line is converted, the others are refused before they run.
   std::map<std::string, std::string> owner;  // output_key -> the file converted under it
@@ -319,21 +383,24 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
       Job job;
       job.file = files[next++];
       if (!fs::is_regular_file(job.file, ec)) {
-        std::fprintf(stderr, "%s: failed: not a file\n", job.file.c_str());
+        progress.file_done(job.file + ": failed: not a file", false);
         all_ok = false;
         continue;
       }
       const auto [it, first] = owner.emplace(output_key(job.file, o), job.file);
       if (!first) {
-        std::fprintf(stderr, "%s: failed: not converted: its output would have the name of %s's\n",
-                     job.file.c_str(), it->second.c_str());
+        progress.file_done(job.file + ": failed: not converted: its output would have the name of " + it->second +
+                               "'s",
+                           false);
         all_ok = false;
         continue;
       }
       if (!start(job, o, self)) {
+        const int e = errno;
         const fs::path dir = o.out_dir.empty() ? fs::absolute(job.file).parent_path() : fs::path(o.out_dir);
-        std::fprintf(stderr, "%s: failed: cannot write in %s (%s)\n", job.file.c_str(), dir.c_str(),
-                     errno == ENOSPC ? "disk full" : std::strerror(errno));
+        progress.file_done(job.file + ": failed: cannot write in " + dir.string() + " (" +
+                               (e == ENOSPC ? "disk full" : std::strerror(e)) + ")",
+                           false);
         if (!job.stage.empty()) fs::remove_all(job.stage, ec);
         if (!job.report.empty()) unlink(job.report.c_str());
         all_ok = false;
@@ -346,9 +413,10 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
     if (pid < 0) break;
     auto it = running.find(pid);
     if (it == running.end()) continue;
-    if (!report(it->second, status, o, files)) all_ok = false;
+    if (!report(it->second, status, o, files, progress)) all_ok = false;
     running.erase(it);
   }
+  progress.finish();
   return all_ok ? 0 : 1;
 }
 
