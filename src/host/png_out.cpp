@@ -54,11 +54,15 @@ bool encode(PngJob& job, const mach::Frame& frame, png_bytep* rows) {
 bool encode_picture(PngJob& job, const PictureImage& p, int bit_depth, png_bytep* rows) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_init_io(job.png, job.file);
-  // Kept, not looked at in passing: deflate's usual level. Palette rows are
-  // written unfiltered (filters predict neighbouring values, which indexes
-  // are not); RGB rows take the filter that suits each row.
-  png_set_compression_level(job.png, kArchiveDeflate);
+  // Kept, not looked at in passing. Palette rows are written unfiltered
+  // (filters predict neighbouring values, which indexes are not) at
+  // deflate's usual level. RGB rows take the filter that suits each row, and
+  // the filtered rows, small differences mostly, are deflated as runs: on
+  // the mixed pictures of bench/archive_run.sh that was both smaller and
+  // several times faster than the usual level's search for distant matches.
   const bool indexed = !p.palette.empty();
+  png_set_compression_level(job.png, kArchiveDeflate);
+  if (!indexed) png_set_compression_strategy(job.png, kRunLengthStrategy);
   png_set_filter(job.png, PNG_FILTER_TYPE_BASE, indexed ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
   png_set_IHDR(job.png, job.info, png_uint_32(p.width), png_uint_32(p.height), bit_depth,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
