@@ -204,16 +204,16 @@ std::string with_host_paths(const std::string& text) {
   return out;
 }
 
-// The picture just drawn, from the screen: its rectangle at its own size;
-// in a 256 or 16-colour mode its pixel values (which the program shows
-// through identity palette registers, or through the EGA colours nearest to
-// its own where there is no DAC) with the 8-bit colours the program
-// noted for them (the DAC keeps only 6 bits of each; a file's own 6-bit
-// values are widened as the screen widens them, the grey levels of a grey
-// picture are its pixel values), an indexed PNG of as
-// many entries as the highest value used needs; in a 24 or 32-bit mode its
-// samples as they are. Colours that would not be the file's own (reduced to
-// a palette, or a 15 or 16-bit mode) are refused with a message.
+// The picture just drawn, taken from the screen at its own size.
+// In a 256 or 16-colour mode: an indexed picture of its pixel values, with
+// as many of the 8-bit colours the program noted for them as the highest
+// value used needs. (The DAC keeps only 6 bits of each colour, and without
+// a DAC the palette registers hold the nearest EGA colours; the noted ones
+// are the file's. A file's 6-bit values are widened as the screen widens
+// them; a grey picture's pixel values are its grey levels.)
+// In a 24 or 32-bit mode: its samples as they are.
+// Colours that would not be the file's own (true colour reduced to a
+// palette, a 15 or 16-bit mode) are refused, saying why.
 bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why) {
   long width = 0, height = 0, shown_width = 0, shown_height = 0;
   int margin_x = 0, margin_y = 0, reduced = 0, palette_kind = 0, used = 0;
@@ -228,7 +228,7 @@ bool picture_png(const std::string& picture, const std::string& colours, Picture
   mach::IndexFrame screen;
   if (mach::video_index_scanout(screen)) {
     if (reduced) {
-      why = "its colours are more than a mode of this board holds, and were reduced";
+      why = "true colour larger than the largest 24-bit mode, reduced to a palette";
       return false;
     }
     if (margin_x + out.width > screen.width || margin_y + out.height > screen.height) {

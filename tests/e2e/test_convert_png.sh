@@ -24,6 +24,7 @@ plasma() { convert -seed 7 -size "$1" plasma:fractal -depth 8 "${@:2}"; }
 # ---- pictures of every type, with their decodes -----------------------------
 plasma 301x187 -colors 256 G256.GIF
 plasma 300x200 -colors 2 G2.GIF
+plasma 203x100 -colors 4 G4.GIF
 plasma 333x211 -colors 100 -interlace GIF GI.GIF
 cp G256.GIF F.FRA
 plasma 321x201 -colors 256 P8.PCX
@@ -83,7 +84,7 @@ decode() {
 
 # file, what its PNG must be
 cases=(
-  "G256.GIF indexed" "G2.GIF indexed" "GI.GIF indexed" "F.FRA indexed"
+  "G256.GIF indexed" "G2.GIF indexed" "G4.GIF indexed" "GI.GIF indexed" "F.FRA indexed"
   "P8.PCX indexed" "P4.PCX indexed" "P24.PCX rgb"
   "B8.BMP indexed" "B4.BMP indexed" "B1.BMP indexed" "B24.BMP rgb"
   "T8.TIF indexed" "TG.TIF indexed" "T24.TIF rgb" "T24P.TIF rgb"
@@ -155,7 +156,7 @@ echo "HUGE to PCX: $out"
 # RGB TIFF whose rows exceed the buffer is refused by its reader; status 1.
 batch --convert=png --out=big UXGA24.BMP HUGE24.TIF
 [ "$status" = 1 ] || fail "true colour too large for PNG: status $status"
-grep -qx "UXGA24.BMP: failed: no PNG written: its colours are more than a mode of this board holds, and were reduced" stderr ||
+grep -qx "UXGA24.BMP: failed: no PNG written: true colour larger than the largest 24-bit mode, reduced to a palette" stderr ||
   fail "UXGA24.BMP to PNG: $(cat stderr)"
 grep -qx "HUGE24.TIF: failed: Image and screen sizes conflict in $WORK/HUGE24.TIF" stderr ||
   fail "HUGE24.TIF to PNG: $(cat stderr)"
