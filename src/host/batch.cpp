@@ -219,17 +219,22 @@ std::string place_outputs(const Job& job, const BatchOptions& o, const std::vect
 
 // What the batch shows as it goes. On a terminal: one line rewritten in
 // place (files done of all, files a second, the time left) and, when the
-// batch ends, a summary and the files that failed. Elsewhere (a log, a
-// pipe): one line a file as it ends, and the failures again at the end.
+// batch ends, a summary and the lines of the files that failed. Elsewhere
+// (a log, a pipe): one line a file as it ends and, at the end, one line
+// naming the files that failed (each file's own line stays the only line
+// that starts with its name, for scripts that read the log).
 class Progress {
  public:
   Progress(size_t total, bool terminal)
       : total_(total), terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
 
   // A file has ended: `line` says how; `ok` when it was written whole.
-  void file_done(const std::string& line, bool ok) {
+  void file_done(const std::string& file, const std::string& line, bool ok) {
     ++done_;
-    if (!ok) failures_.push_back(line);
+    if (!ok) {
+      failures_.push_back(line);
+      failed_files_.push_back(file);
+    }
     if (!terminal_) {
       std::fprintf(stderr, "%s\n", line.c_str());
       return;
@@ -257,9 +262,15 @@ class Progress {
       std::fprintf(stderr, "\r\033[K%zu of %zu files written whole in %s\n", done_ - failures_.size(), total_,
                    duration_text(seconds).c_str());
     }
-    if (failures_.empty() || (!terminal_ && total_ < 2)) return;
-    std::fprintf(stderr, "%zu of %zu files failed:\n", failures_.size(), total_);
-    for (const std::string& f : failures_) std::fprintf(stderr, "%s\n", f.c_str());
+    if (failures_.empty()) return;
+    if (terminal_) {
+      std::fprintf(stderr, "%zu of %zu files failed:\n", failures_.size(), total_);
+      for (const std::string& f : failures_) std::fprintf(stderr, "%s\n", f.c_str());
+    } else if (total_ > 1) {
+      std::string names;
+      for (const std::string& f : failed_files_) names += (names.empty() ? "" : ", ") + f;
+      std::fprintf(stderr, "%zu of %zu files failed: %s\n", failures_.size(), total_, names.c_str());
+    }
   }
 
  private:
@@ -275,7 +286,7 @@ class Progress {
   size_t total_, done_ = 0;
   bool terminal_;
   std::chrono::steady_clock::time_point start_, shown_{};
-  std::vector<std::string> failures_;
+  std::vector<std::string> failures_, failed_files_;
 };
 
 // One file's line, to `progress`; true when the file was written whole.
@@ -321,7 +332,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
     line += "failed: " + why;
     if (!placed.empty()) line += " (written " + placed + (lacks.empty() ? "" : "; " + lacks) + ")";
   }
-  progress.file_done(line, ok);
+  progress.file_done(job.file, line, ok);
   return ok;
 }
 
@@ -383,13 +394,13 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
       Job job;
       job.file = files[next++];
       if (!fs::is_regular_file(job.file, ec)) {
-        progress.file_done(job.file + ": failed: not a file", false);
+        progress.file_done(job.file, job.file + ": failed: not a file", false);
         all_ok = false;
         continue;
       }
       const auto [it, first] = owner.emplace(output_key(job.file, o), job.file);
       if (!first) {
-        progress.file_done(job.file + ": failed: not converted: its output would have the name of " + it->second +
+        progress.file_done(job.file, job.file + ": failed: not converted: its output would have the name of " + it->second +
                                "'s",
                            false);
         all_ok = false;
@@ -398,7 +409,7 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
       if (!start(job, o, self)) {
         const int e = errno;
         const fs::path dir = o.out_dir.empty() ? fs::absolute(job.file).parent_path() : fs::path(o.out_dir);
-        progress.file_done(job.file + ": failed: cannot write in " + dir.string() + " (" +
+        progress.file_done(job.file, job.file + ": failed: cannot write in " + dir.string() + " (" +
                                (e == ENOSPC ? "disk full" : std::strerror(e)) + ")",
                            false);
         if (!job.stage.empty()) fs::remove_all(job.stage, ec);

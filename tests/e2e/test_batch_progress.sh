@@ -1,7 +1,7 @@
 # Batch conversion's progress: in a terminal (a pseudo-terminal under
 # script) one line rewritten in place with files done of all, files a second
 # and the time left, no line a file, then a summary and the failures; in a
-# log (not a terminal) one line a file and the failures again at the end.
+# log (not a terminal) one line a file and a last line naming the failures.
 source "$(dirname "$0")/lib.sh"
 
 /usr/bin/python3 - <<'PYEOF'
@@ -33,15 +33,18 @@ sed -n '3,4p' lines.txt | grep -qx 'missing.gif: failed: not a file' || fail "te
 sed -n '3,4p' lines.txt | grep -q '^broken.gif: failed: ' || fail "terminal: broken.gif not listed: $(cat lines.txt)"
 [ "$(wc -l <lines.txt)" = 4 ] || fail "terminal: $(wc -l <lines.txt) lines after the progress line"
 
-# Not a terminal: a line a file as it ends, then the failures.
+# Not a terminal: a line a file as it ends (the only line that starts with
+# its name), then one line naming the failures.
 rm -rf out && mkdir out
 run_dornex --convert=png --out=out --jobs=2 p*.gif broken.gif missing.gif
 [ "$status" = 1 ] || fail "log: status $status, not 1"
 [ "$(grep -c ': written out/p[0-9]*.png$' stderr)" = 24 ] || fail "log: $(cat stderr)"
 grep -q $'\r' stderr && fail "log: a progress line in a log"
-tail -n 3 stderr | sed -n 1p | grep -qx '2 of 26 files failed:' || fail "log: no list of failures: $(cat stderr)"
-tail -n 2 stderr | grep -qx 'missing.gif: failed: not a file' || fail "log: missing.gif not listed at the end"
-tail -n 2 stderr | grep -q '^broken.gif: failed: ' || fail "log: broken.gif not listed at the end"
+[ "$(grep -c '^missing.gif: failed: not a file$' stderr)" = 1 ] || fail "log: missing.gif's line: $(cat stderr)"
+[ "$(grep -c '^broken.gif: failed: ' stderr)" = 1 ] || fail "log: broken.gif's line: $(cat stderr)"
+tail -n 1 stderr | grep -Eqx '2 of 26 files failed: (broken.gif, missing.gif|missing.gif, broken.gif)' ||
+  fail "log: no last line naming the failures: $(tail -n 1 stderr)"
+[ "$(wc -l <stderr)" = 27 ] || fail "log: $(wc -l <stderr) lines, not 27"
 
 # A single file in a log: its line, nothing repeated.
 run_dornex --convert=png --out=out missing.gif
