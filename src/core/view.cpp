@@ -44,6 +44,7 @@ void prepare(ViewCall& call) {
   has_palette = 0;
   picture.planar_picture = 0;
   picture.mac_header = 0;
+  picture.palette_kind = kPaletteOwn;
   data_end = DataEnd{};
   state.palette_wanted = 1;
   if (!state.resumed) state.display_pending = 1;
@@ -271,10 +272,17 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
     state.margin_y = desc->margin_y;
   } else {
     result = decode(1, state.video_segment, 0);
+    // The colours behind the pixel values, for a copy of the picture.
+    if (result >= 0) note_picture_colours(state.margin_x, state.margin_y, dac_palette,
+                                          hicolour_candidate() && state.pixel_bytes <= 1, picture.palette_kind);
     // The person at the terminal hears of a picture cut to the screen or
-    // cut short by its file (the batch conversion reports both).
+    // cut short by its file (the batch conversion reports both). True-colour
+    // rows are drawn as far as the row buffer holds them.
+    int16_t shown_width = std::min(state.image_width, state.screen_width);
+    if (hicolour_candidate())
+      shown_width = std::min<int16_t>(shown_width, int16_t(kScratchSize / std::max<int>(row_source->pixel_bytes, 1)));
     if (result >= 0)
-      note_picture_shown(state.image_width, state.image_height, std::min(state.image_width, state.screen_width),
+      note_picture_shown(state.image_width, state.image_height, shown_width,
                          std::min(state.image_height, state.screen_height), data_end.ended ? data_end.rows : -1);
   }
   --view_flags.decoding;

@@ -109,6 +109,7 @@ int16_t colorix_header(bool sixteen) {
   const uint16_t palette_bytes = sixteen ? 48 : 768;
   if (file_read(pic_palette, palette_bytes, file) < int16_t(palette_bytes)) return kFileError;
   for (int i = 0; i < palette_bytes; ++i) pic_palette[i] = uint8_t(pic_palette[i] * 4);  // 6-bit values
+  picture.palette_kind = kPaletteSixBit;
   state.colour_count = int16_t(palette_bytes / 3);
   colorix.data_offset = sizeof h + palette_bytes;
   return 0;

@@ -27,9 +27,15 @@ constexpr int kInfoTextSize = 81;
 struct PictureFields {
   int16_t planar_picture;   // the picture is drawn plane by plane
   int16_t mac_header;       // GIF: the header was found at offset 128
+  int16_t palette_kind;     // what pic_palette holds (below)
   char info_text[kInfoTextSize];  // the file's one-line description
 };
 extern PictureFields picture;
+
+// PictureFields.palette_kind: the palette holds the file's own 8-bit colours;
+// the file's 6-bit values, kept as 4 times their value; or steps of grey
+// for a grey picture whose pixel values are themselves its 8-bit grey levels.
+constexpr int16_t kPaletteOwn = 0, kPaletteSixBit = 1, kPaletteGreyLevels = 2;
 
 // A picture whose data ends before its last row is shown as far as it goes;
 // the pixel phase notes where, the first time it finds the data exhausted.

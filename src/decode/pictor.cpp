@@ -85,6 +85,7 @@ int16_t read_palette(const PictorHeader& h) {
     if (length > 768) return kFileError;
     if (file_read(pic_palette, length, file) < int16_t(length)) return kFileError;
     for (int i = 0; i < length; ++i) pic_palette[i] = uint8_t(pic_palette[i] * 4);  // 6-bit values
+    picture.palette_kind = kPaletteSixBit;
   }
   // Types 1 and 2: the palette data is passed over (the block count is found
   // by its offset).

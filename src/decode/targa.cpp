@@ -136,6 +136,7 @@ int16_t decode_header() {
     if (const int16_t r = read_colour_map(h); r < 0) return r;
   if (grey) {
     for (int i = 0; i < 256; ++i) std::memset(pic_palette + 3 * i, 4 * (i / 4), 3);
+    picture.palette_kind = kPaletteGreyLevels;
     state.colour_count = 256;
     has_palette = 1;
   }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,9 @@ struct Format {
 // Formats whose question depends on the screen ask at most one question, so
 // an answer not asked for is left over for the viewer, where Y and N do nothing.
 constexpr Format kFormats[] = {
+    // Not a writer of the viewer: the run itself keeps the picture shown
+    // (--picture-png), so the viewer is only left.
+    {"png", 0, ""},
     {"gif", 'G', ""},         {"gif:interlaced", 'I', ""}, {"gif:mirrored", 'M', ""},
     {"gif:upside-down", 'U', ""}, {"gif:clockwise", '>', ""}, {"gif:counter-clockwise", '<', ""},
     {"pcx", 'Z', "N"},        {"pcx:24", 'Z', "Y"},        {"bmp", 'W', "N"},
@@ -73,6 +77,7 @@ struct RunReport {
   long rows_read = -1;    // rows read whole when the file ended early, else -1
   int write_failure = 0;  // errno of a write that failed
   std::string message;    // the program's last message, with host paths
+  std::string png_failure;  // why the run's PNG was not written
 };
 
 RunReport read_report(const std::string& file) {
@@ -94,6 +99,8 @@ RunReport read_report(const std::string& file) {
       r.write_failure = std::atoi(value.c_str());
     } else if (key == "message") {
       r.message = value;
+    } else if (key == "png-failure") {
+      r.png_failure = value;
     }
   }
   return r;
@@ -135,6 +142,11 @@ bool start(Job& job, const BatchOptions& o, const std::string& self) {
   std::vector<std::string> args = {self, "--host=headless", "--state=none", "--clock=virtual",
                                    "--mount=C:" + job.stage.string(), "--keys=" + batch_keys(o.format)};
   if (!job.report.empty()) args.push_back("--batch-report=" + job.report);
+  if (find_format(o.format)->key == 0) args.push_back("--picture-png=" + (job.stage / "PICTURE.PNG").string());
+  // The board of a batch run: 16 MB of video memory, where the VESA BIOS
+  // offers 256-colour modes up to 4096 x 3072 and 24-bit modes up to
+  // 1280 x 1024, so that a picture the program can show at all is shown whole.
+  args.push_back("--vram=16384");
   for (const char* a : {"/A", "/Z", "/D"}) args.push_back(a);
   args.push_back(file.string());
   job.pid = fork();
@@ -205,8 +217,81 @@ std::string place_outputs(const Job& job, const BatchOptions& o, const std::vect
   return placed;
 }
 
-// One progress line; true when the file was written whole.
-bool report(const Job& job, int status, const BatchOptions& o, const std::vector<std::string>& inputs) {
+// What the batch shows as it goes. On a terminal: one line rewritten in
+// place (files done of all, files a second, the time left) and, when the
+// batch ends, a summary and the lines of the files that failed. Elsewhere
+// (a log, a pipe): one line a file as it ends and, at the end, one line
+// naming the files that failed (each file's own line stays the only line
+// that starts with its name, for scripts that read the log).
+class Progress {
+ public:
+  Progress(size_t total, bool terminal)
+      : total_(total), terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
+
+  // A file has ended: `line` says how; `ok` when it was written whole.
+  void file_done(const std::string& file, const std::string& line, bool ok) {
+    ++done_;
+    if (!ok) {
+      failures_.push_back(line);
+      failed_files_.push_back(file);
+    }
+    if (!terminal_) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (done_ < total_ && now - shown_ < std::chrono::milliseconds(100)) return;
+    shown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? double(done_) / seconds : 0;
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "\r%zu/%zu files", done_, total_);
+    if (rate > 0) n += std::snprintf(text + n, sizeof text - size_t(n), ", %.1f a second", rate);
+    if (rate > 0 && done_ < total_)
+      n += std::snprintf(text + n, sizeof text - size_t(n), ", about %s left",
+                         duration_text(double(total_ - done_) / rate).c_str());
+    if (!failures_.empty()) std::snprintf(text + n, sizeof text - size_t(n), ", %zu failed", failures_.size());
+    std::fprintf(stderr, "%s\033[K", text);
+    std::fflush(stderr);
+  }
+
+  void finish() {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (terminal_) {
+      std::fprintf(stderr, "\r\033[K%zu of %zu files written whole in %s\n", done_ - failures_.size(), total_,
+                   duration_text(seconds).c_str());
+    }
+    if (failures_.empty()) return;
+    if (terminal_) {
+      std::fprintf(stderr, "%zu of %zu files failed:\n", failures_.size(), total_);
+      for (const std::string& f : failures_) std::fprintf(stderr, "%s\n", f.c_str());
+    } else if (total_ > 1) {
+      std::string names;
+      for (const std::string& f : failed_files_) names += (names.empty() ? "" : ", ") + f;
+      std::fprintf(stderr, "%zu of %zu files failed: %s\n", failures_.size(), total_, names.c_str());
+    }
+  }
+
+ private:
+  static std::string duration_text(double seconds) {
+    const long s = long(seconds + 0.5);
+    char text[32];
+    if (s < 60) std::snprintf(text, sizeof text, "%ld s", s);
+    else if (s < 3600) std::snprintf(text, sizeof text, "%ld min %02ld s", s / 60, s % 60);
+    else std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s / 60 % 60);
+    return text;
+  }
+
+  size_t total_, done_ = 0;
+  bool terminal_;
+  std::chrono::steady_clock::time_point start_, shown_{};
+  std::vector<std::string> failures_, failed_files_;
+};
+
+// One file's line, to `progress`; true when the file was written whole.
+bool report(const Job& job, int status, const BatchOptions& o, const std::vector<std::string>& inputs,
+            Progress& progress) {
   std::string why;
   std::string placed;
   const RunReport r = read_report(job.report);
@@ -219,6 +304,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
     std::error_code ec;
     fs::remove_all(job.stage, ec);
     if (r.write_failure) why = write_failure_text(r.write_failure);
+    else if (!r.png_failure.empty()) why = r.png_failure;
     else if (!r.message.empty()) why = r.message;
     else why = job.err_fd >= 0 ? first_error_line(job.err_fd) : "";
     if (why.empty())
@@ -233,7 +319,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
       lacks = "the file ends early: only the first " + std::to_string(r.rows_read) + " of " +
               std::to_string(r.height) + " rows";
     if (r.shown_width < r.width || r.shown_height < r.height)
-      lacks += std::string(lacks.empty() ? "" : "; ") + "larger than the largest mode: cut to " +
+      lacks += std::string(lacks.empty() ? "" : "; ") + "larger than DORNEL shows: cut to " +
                std::to_string(r.shown_width) + "x" + std::to_string(r.shown_height) + " of " +
                std::to_string(r.width) + "x" + std::to_string(r.height);
   }
@@ -246,7 +332,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
     line += "failed: " + why;
     if (!placed.empty()) line += " (written " + placed + (lacks.empty() ? "" : "; " + lacks) + ")";
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  progress.file_done(job.file, line, ok);
   return ok;
 }
 
@@ -269,13 +355,14 @@ std::string batch_keys(const std::string& format) {
   if (!f) return "";
   // The staging folder is empty, so the name is never asked about again;
   // CUT asks to convert twice, for its PAL file and then for itself.
+  if (!f->key) return "{Esc}";
   std::string keys = std::string(1, f->key) + "Y" + f->answers;
   return keys + "{Esc}";
 }
 
 bool batch_writer_built(const std::string& format) {
   const Format* f = find_format(format);
-  return f && find_writer_key(int16_t(f->key)) != nullptr;
+  return f && (!f->key || find_writer_key(int16_t(f->key)) != nullptr);
 }
 
 std::string batch_format_list() {
@@ -296,6 +383,7 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
     return 2;
   }
   bool all_ok = true;
+  Progress progress(files.size(), isatty(STDERR_FILENO) == 1);
   // Two files whose outputs would share a name: the first on the command
   // line is converted, the others are refused before they run.
   std::map<std::string, std::string> owner;  // output_key -> the file converted under it
@@ -306,21 +394,24 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
       Job job;
       job.file = files[next++];
       if (!fs::is_regular_file(job.file, ec)) {
-        std::fprintf(stderr, "%s: failed: not a file\n", job.file.c_str());
+        progress.file_done(job.file, job.file + ": failed: not a file", false);
         all_ok = false;
         continue;
       }
       const auto [it, first] = owner.emplace(output_key(job.file, o), job.file);
       if (!first) {
-        std::fprintf(stderr, "%s: failed: not converted: its output would have the name of %s's\n",
-                     job.file.c_str(), it->second.c_str());
+        progress.file_done(job.file, job.file + ": failed: not converted: its output would have the name of " + it->second +
+                               "'s",
+                           false);
         all_ok = false;
         continue;
       }
       if (!start(job, o, self)) {
+        const int e = errno;
         const fs::path dir = o.out_dir.empty() ? fs::absolute(job.file).parent_path() : fs::path(o.out_dir);
-        std::fprintf(stderr, "%s: failed: cannot write in %s (%s)\n", job.file.c_str(), dir.c_str(),
-                     errno == ENOSPC ? "disk full" : std::strerror(errno));
+        progress.file_done(job.file, job.file + ": failed: cannot write in " + dir.string() + " (" +
+                               (e == ENOSPC ? "disk full" : std::strerror(e)) + ")",
+                           false);
         if (!job.stage.empty()) fs::remove_all(job.stage, ec);
         if (!job.report.empty()) unlink(job.report.c_str());
         all_ok = false;
@@ -333,9 +424,10 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
     if (pid < 0) break;
     auto it = running.find(pid);
     if (it == running.end()) continue;
-    if (!report(it->second, status, o, files)) all_ok = false;
+    if (!report(it->second, status, o, files, progress)) all_ok = false;
     running.erase(it);
   }
+  progress.finish();
   return all_ok ? 0 : 1;
 }
 

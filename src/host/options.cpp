@@ -123,6 +123,10 @@ class OptionParser {
       o_.batch_report = v;
       return true;
     }
+    if (name_ == "--picture-png") {
+      o_.picture_png = v;
+      return true;
+    }
     if (name_ == "--jobs") {
       if (!parse_number(v, 1, 64, n)) return fail("'" + v + "' is not a whole number from 1 to 64");
       o_.batch.jobs = static_cast<int>(n);
@@ -210,7 +214,7 @@ bool is_host_option(const std::string& name) {
   static constexpr std::string_view kNames[] = {
       "--host", "--keys", "--keys-file", "--shot",   "--text",  "--clock", "--adapter", "--chip",
       "--vram", "--vesa", "--8514",      "--no-mouse", "--dos-free", "--mount", "--state", "--scale",
-      "--aspect", "--help", "--convert", "--out", "--force", "--jobs", "--batch-report", "--info",
+      "--aspect", "--help", "--convert", "--out", "--force", "--jobs", "--batch-report", "--info", "--picture-png",
   };
   for (std::string_view n : kNames)
     if (name == n) return true;
@@ -309,6 +313,8 @@ std::string host_help_text() {
       "                            files): its type, the information line the\n"
       "                            viewer shows, width x height, colours or bits a\n"
       "                            pixel, and any trouble; =json: JSON lines\n"
+      "  --picture-png=FILE        the picture shown, at its own size and with the\n"
+      "                            file's own colours, as a PNG (--convert=png)\n"
       "  --help                    this text\n"
       "\n"
       "Exit status: DORNEL's own exit code; 2 for a bad host option; 3 when a headless\n"

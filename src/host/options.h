@@ -39,6 +39,7 @@ struct HostOptions {
   BatchOptions batch;  // --convert, --out, --force, --jobs
   std::string batch_report;  // --batch-report: where a run of --convert tells what became of its file
   std::string info;          // --info: "text" or "json"; "" when not given
+  std::string picture_png;   // --picture-png: the picture shown, whole and at its own size, as a PNG
   std::vector<std::string> dos_args;
 };
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -119,6 +120,8 @@ struct HostRun {
   std::string last_message;   // the last one, kept for --batch-report
   std::string picture;        // the last picture note (ProgramNote::picture)
   std::string facts;          // the last file facts note (ProgramNote::picture_facts)
+  std::string colours;        // the last colours note (ProgramNote::colours)
+  std::string png_failure;    // why --picture-png was not written
   bool usage_shown = false;   // the program ended on its usage screen
 };
 
@@ -203,6 +206,92 @@ std::string with_host_paths(const std::string& text) {
   return out;
 }
 
+// The picture just drawn, taken from the screen at its own size.
+// In a 256 or 16-colour mode: an indexed picture of its pixel values, with
+// as many of the 8-bit colours the program noted for them as the highest
+// value used needs. (The DAC keeps only 6 bits of each colour, and without
+// a DAC the palette registers hold the nearest EGA colours; the noted ones
+// are the file's. A file's 6-bit values are widened as the screen widens
+// them; a grey picture's pixel values are its grey levels.)
+// In a 24 or 32-bit mode: its samples as they are.
+// Colours that would not be the file's own (true colour reduced to a
+// palette, a 15 or 16-bit mode) are refused, saying why.
+bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why) {
+  long width = 0, height = 0, shown_width = 0, shown_height = 0;
+  int margin_x = 0, margin_y = 0, reduced = 0, palette_kind = 0, used = 0;
+  if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
+      std::sscanf(colours.c_str(), "%d %d %d %d %n", &margin_x, &margin_y, &reduced, &palette_kind, &used) != 4 ||
+      shown_width <= 0 || shown_height <= 0 || margin_x < 0 || margin_y < 0) {
+    why = "no picture was shown";
+    return false;
+  }
+  out.width = int(shown_width);
+  out.height = int(shown_height);
+  mach::IndexFrame screen;
+  if (mach::video_index_scanout(screen)) {
+    if (reduced) {
+      why = "true colour larger than the largest 24-bit mode, reduced to a palette";
+      return false;
+    }
+    if (margin_x + out.width > screen.width || margin_y + out.height > screen.height) {
+      why = "the picture lies beyond the screen";
+      return false;
+    }
+    out.pixels.resize(size_t(out.width) * out.height);
+    uint8_t highest = 0;
+    for (int y = 0; y < out.height; ++y) {
+      const uint8_t* row = &screen.index[size_t(margin_y + y) * screen.width + margin_x];
+      std::copy(row, row + out.width, &out.pixels[size_t(y) * out.width]);
+      for (int x = 0; x < out.width; ++x) highest = std::max(highest, row[x]);
+    }
+    out.palette.resize(3 * (size_t(highest) + 1));
+    const char* hex = colours.c_str() + used;
+    if (std::strlen(hex) < 768 * 2) {
+      why = "no colours were noted for the picture";
+      return false;
+    }
+    for (size_t i = 0; i < out.palette.size(); ++i) {
+      auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+      const uint8_t v = uint8_t(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
+      // A 6-bit value over the whole 8-bit range, as the screen shows it;
+      // a grey level as itself.
+      out.palette[i] = palette_kind == 1 ? uint8_t(v | v >> 6) : palette_kind == 2 ? uint8_t(i / 3) : v;
+    }
+    return true;
+  }
+  if (!mach::video_true_colour()) {
+    why = "the screen's mode does not hold the picture's own colours";
+    return false;
+  }
+  static mach::Frame frame;
+  mach::video_scanout(frame);
+  if (margin_x + out.width > frame.width || margin_y + out.height > frame.height) {
+    why = "the picture lies beyond the screen";
+    return false;
+  }
+  out.pixels.resize(size_t(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y) {
+    const uint8_t* row = &frame.rgb[(size_t(margin_y + y) * frame.width + margin_x) * 3];
+    std::copy(row, row + size_t(out.width) * 3, &out.pixels[size_t(y) * out.width * 3]);
+  }
+  return true;
+}
+
+void write_picture_png_now() {
+  const std::string& file = g_run->opts.picture_png;
+  PictureImage image;
+  std::string why;
+  if (!picture_png(g_run->picture, g_run->colours, image, why)) {
+    g_run->png_failure = "no PNG written: " + why;
+  } else if (!write_picture_png(file, image, why)) {
+    g_run->png_failure = "cannot write the PNG: " + why;
+  } else {
+    return;
+  }
+  note(g_run->png_failure);
+  g_capture_failed = true;
+}
+
 // --batch-report: one line each for what the batch conversion that started
 // this run reports: the picture's size and what of it was shown and read,
 // the error of a write that failed, the program's last message.
@@ -213,6 +302,7 @@ void write_batch_report() {
   if (!g_run->picture.empty()) text += "picture " + g_run->picture + "\n";
   if (!g_run->facts.empty()) text += "facts " + g_run->facts + "\n";
   if (const int e = mach::dos_write_failure()) text += "write-failure " + std::to_string(e) + "\n";
+  if (!g_run->png_failure.empty()) text += "png-failure " + g_run->png_failure + "\n";
   if (!g_run->last_message.empty()) text += "message " + with_host_paths(g_run->last_message) + "\n";
   if (!write_host_file(file, text)) note("cannot write " + file + ": " + std::strerror(errno));
 }
@@ -291,8 +381,11 @@ void on_program_note(mach::ProgramNote kind, const char* text) {
     g_run->usage_shown = true;
   } else if (kind == mach::ProgramNote::picture_file) {
     if (text && g_run->front) g_run->front->picture_shown(picture_name(text));
+  } else if (kind == mach::ProgramNote::colours) {
+    if (text) g_run->colours = text;
   } else if (kind == mach::ProgramNote::picture) {
     if (text) g_run->picture = text;
+    if (text && !g_run->opts.picture_png.empty()) write_picture_png_now();
   } else if (kind == mach::ProgramNote::picture_facts) {
     if (text) g_run->facts = text;
   } else if (text) {

@@ -49,8 +49,15 @@ enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 // picture it begins to show (`picture_file`: a DOS path as the program
 // opened it), or what became of a picture it showed (`picture`: the text is
 // the picture's width and height, the width and height the screen shows of
-// it, and the rows read whole when its data ended early, else -1).
-enum class ProgramNote { message, usage, picture_file, picture, picture_facts };
+// it, and the rows read whole when its data ended early, else -1), or the
+// colours behind the pixel values of the picture just drawn (`colours`: its
+// left and top margins on the screen, 1 when its colours were reduced to
+// the palette's else 0, what the palette holds (0 the file's 8-bit colours,
+// 1 its 6-bit values times 4, 2 steps of grey while the pixel values are the
+// file's own grey levels), then 256 entries of 8-bit red, green and blue as six
+// hex digits each), or what the header of the file about to be shown says
+// (`picture_facts`: see note_picture_facts).
+enum class ProgramNote { message, usage, picture_file, picture, colours, picture_facts };
 
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {

@@ -59,6 +59,12 @@ constexpr VesaMode kModes[] = {
   {0x11A, VgaLayout::direct16,  1280, 1024, 16},
   {0x11B, VgaLayout::direct24,  1280, 1024, 24},
   {kVesaPacked16Mode, VgaLayout::packed16, 1280, 960, 4},
+  // Boards of many megabytes (batch conversion gives its runs one): 256
+  // colours beyond 1280 x 1024, listed only where the memory holds them,
+  // under OEM numbers that only the extended information describes.
+  {kVesaLargeModes + 0, VgaLayout::packed256, 1600, 1200, 8},
+  {kVesaLargeModes + 1, VgaLayout::packed256, 2048, 1536, 8},
+  {kVesaLargeModes + 2, VgaLayout::packed256, 4096, 3072, 8},
 };
 // clang-format on
 
@@ -125,7 +131,7 @@ uint64_t memory_bytes() { return vga_memory().size(); }
 // information can describe it (1.2 and 2.0), since its number is outside the
 // standard range that a caller can interpret without that information.
 bool listed(const VesaMode& raw) {
-  if (raw.number == kVesaPacked16Mode && !extended_info()) return false;
+  if ((raw.number == kVesaPacked16Mode || raw.number >= kVesaLargeModes) && !extended_info()) return false;
   return screen_bytes(mode_for(raw)) <= memory_bytes();
 }
 

@@ -16,6 +16,10 @@ constexpr uint16_t kVesaWindowFuncOff = 0x60C0; // a far-return stub: WinFuncPtr
 // Packed 16-colour mode offered by the 1.2 and 2.0 BIOS: 1280 x 960, two
 // pixels per byte, the left pixel in the high nibble.
 constexpr uint16_t kVesaPacked16Mode = 0x120;
+// The first of the 256-colour modes larger than 1280 x 1024 (1600 x 1200,
+// 2048 x 1536, 4096 x 3072), listed by the 1.2 and 2.0 BIOS when the video
+// memory holds them.
+constexpr uint16_t kVesaLargeModes = 0x121;
 
 // Writes the ROM tables for the configured version; nothing without a VESA
 // BIOS. Called once at power-on, after the video BIOS has its ROM.

@@ -70,6 +70,8 @@ uint8_t vga_palette_reg_get(int index);
 void vga_set_packed_low_first(bool low_first);
 
 void vga_scanout(Frame& f);
+// The pixel values of a 256 or 16-colour layout (video.h); false in others.
+bool vga_index_scanout(IndexFrame& f);
 // Video memory is taken zeroed from the system and its elements are not
 // written when it is made: large blocks are fresh anonymous pages (mmap), so
 // a run faults in only the pages it draws on, and clearing the memory at a

@@ -155,4 +155,36 @@ void vga_scanout(Frame& f) {
   }
 }
 
+bool vga_index_scanout(IndexFrame& f) {
+  const VgaState& s = vga::state();
+  const VgaLayout l = s.mode.layout;
+  const bool bytes = l == VgaLayout::chain4_256 || l == VgaLayout::packed256;
+  if (s.mem.empty() || (!bytes && l != VgaLayout::planar16 && l != VgaLayout::packed16)) return false;
+  f.width = s.mode.width;
+  f.height = s.mode.height;
+  f.index.resize(size_t(f.width) * f.height);
+  const int left_shift = s.packed_low_first ? 0 : 4;
+  for (int y = 0; y < f.height; ++y) {
+    uint8_t* out = &f.index[size_t(y) * f.width];
+    if (bytes) {
+      const uint64_t line = line_start(s, y);
+      for (int x = 0; x < f.width; ++x) out[x] = s.mem[vga::wrap(s, line + x)];
+    } else if (l == VgaLayout::packed16) {
+      const uint64_t line = line_start(s, y);
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t b = s.mem[vga::wrap(s, line + x / 2)];
+        out[x] = (b >> ((x & 1) ? 4 - left_shift : left_shift)) & 0x0F;
+      }
+    } else {
+      const uint64_t planar = vga::display_start_byte(s) / 4 + uint64_t(y) * s.mode.bytes_per_line;
+      for (int x = 0; x < f.width; ++x) {
+        int v = 0;
+        for (int p = 0; p < 4; ++p) v |= ((s.mem[vga::wrap(s, (planar + x / 8) * 4 + p)] >> (7 - x % 8)) & 1) << p;
+        out[x] = uint8_t(v);
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace mach

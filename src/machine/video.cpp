@@ -510,6 +510,17 @@ void video_scanout(Frame& f) {
   vga_scanout(f);
 }
 
+bool video_index_scanout(IndexFrame& f) {
+  if (ai_is_open() || adapter() == Adapter::none) return false;
+  return vga_index_scanout(f);
+}
+
+bool video_true_colour() {
+  if (ai_is_open() || adapter() == Adapter::none) return false;
+  const VgaLayout l = vga_mode().layout;
+  return l == VgaLayout::direct24 || l == VgaLayout::direct32;
+}
+
 std::string video_text_dump() {
   const uint8_t* cells = ram() + kTextBase;
   std::string out;

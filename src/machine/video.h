@@ -36,6 +36,17 @@ struct Frame {
   std::vector<uint8_t> rgb;
 };
 void video_scanout(Frame& f);
+// The visible screen's pixel values in a 256 or 16-colour mode, before the
+// palette registers and the DAC. False (and `f` untouched) in other modes
+// and while the 8514/A shows.
+struct IndexFrame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> index;
+};
+bool video_index_scanout(IndexFrame& f);
+// The mode holds 8 bits of each of red, green and blue (24 and 32-bit modes),
+// so the scanout gives them as they are.
+bool video_true_colour();
 // The 80 x 25 text screen as 25 lines of UTF-8 (code page 437), trailing
 // blanks kept, each line ending in '\n'.
 std::string video_text_dump();

@@ -37,6 +37,14 @@ void note_picture_shown(int width, int height, int shown_width, int shown_height
 // extension name), its size, its colours (0 for true colour) and then the
 // bits of a true-colour pixel, and the information line the viewer shows.
 void note_picture_facts(const char* type, int width, int height, int colours, int pixel_bits, const char* info);
+// The picture just drawn lies at (margin_x, margin_y) on the screen and its
+// pixel values stand for the 256 8-bit colours at `palette` (red, green,
+// blue), the file's own before the DAC drops their low bits; `reduced`: the
+// picture's own colours were many more and were reduced to these;
+// `palette_kind`: 0 the palette holds the file's 8-bit colours, 1 the file's
+// 6-bit values times 4, 2 steps of grey while the pixel values are the
+// file's own 8-bit grey levels.
+void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, bool reduced, int palette_kind);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

@@ -12,6 +12,8 @@ Subcommands (exit status 0 when the check holds, 1 when it fails):
   make KIND FILE            write the fixture KIND
   check KIND SHOT [--double]  the picture's rectangle of SHOT against KIND
                             (--double: shown at twice size in 16 colours)
+  png KIND PNG              a PNG that --convert=png wrote: KIND's own size,
+                            indexed, every pixel in the file's own colour
   kinds                     the fixture names, one a line
   seeds DIR                 small fixtures for the fuzz targets: DIR/pic for
                             the Pictor target, DIR/scx for the ColoRIX one
@@ -152,7 +154,11 @@ def ega_paint(rows, registers):
 # screen, and whether it is shown in a planar 16-colour mode.
 
 
-def fixture(kind):
+def fixture(kind, own_colours=False):
+    """The file's bytes, its pixel values, their colours as the screen shows
+    them (or, with own_colours, as the file gives them at 8 bits: 6-bit values
+    widened as the DAC widens them), and whether it is a planar picture."""
+    dac = (lambda pal8: pal8) if own_colours else shown8
     if kind == "planar.pic":
         rows = pattern(100, 60, 16)
         return pictor(100, 60, 0x31, 0, b"", planar_data(rows, 4)), rows, [ega_rgb(v) for v in STANDARD_EGA], True
@@ -175,12 +181,12 @@ def fixture(kind):
         rows = pattern(640, 480, 256)
         out = struct.pack("<HH", 640, 480) + bytes(12) + bytes(v for row in rows for v in row)
         cube = [(36 * (i % 8), 36 * ((i // 8) % 8), 84 * (i // 64)) for i in range(256)]
-        return out, rows, shown8(cube), False
+        return out, rows, dac(cube), False
     if kind == "av.pic":
         pal8 = [((i * 37) % 256, (255 - i), (i * 91) % 256) for i in range(256)]
         rows = pattern(320, 200, 256)
         out = b"AV" + bytes(126) + bytes(c for e in pal8 for c in e) + bytes(v for row in rows for v in row)
-        return out, rows, shown8(pal8), False
+        return out, rows, dac(pal8), False
     if kind == "colours256.sci":
         pal = six_bit_palette(256)
         rows = pattern(200, 150, 256)
@@ -279,6 +285,22 @@ def check(kind, shot_path, double):
     return 0
 
 
+def check_png(kind, png_path):
+    _, rows, colours, _ = fixture(kind, own_colours=True)
+    png = Image.open(png_path)
+    h, w = len(rows), len(rows[0])
+    if png.mode != "P" or png.size != (w, h):
+        print("%s is a %s PNG of %dx%d, want an indexed one of %dx%d" % ((png_path, png.mode) + png.size + (w, h)))
+        return 1
+    px = png.convert("RGB").load()
+    bad = [(x, y, px[x, y], colours[rows[y][x]]) for y in range(h) for x in range(w) if px[x, y] != colours[rows[y][x]]]
+    if bad:
+        print("%d of %d pixels differ; first: at %s,%s %s, want %s" % ((len(bad), w * h) + bad[0]))
+        return 1
+    print("%s: %dx%d, equal" % (kind, w, h))
+    return 0
+
+
 def seeds(directory):
     import os
     os.makedirs(directory + "/pic", exist_ok=True)
@@ -321,6 +343,8 @@ def main(argv):
         return 0
     if cmd == "check":
         return check(argv[2], argv[3], "--double" in argv[4:])
+    if cmd == "png":
+        return check_png(argv[2], argv[3])
     raise SystemExit("unknown command " + cmd)
 
 

@@ -3,7 +3,7 @@
 # files), messages name host paths, a missing --out folder is said to be
 # missing, a full disk or a file-size limit says so (and the writer's own
 # failure path runs: no partial file, no death by SIGXFSZ), a picture larger
-# than the largest mode is written cut and said to be.
+# than the largest mode of a batch run's board is written cut and said to be.
 source "$(dirname "$0")/lib.sh"
 
 convert -seed 7 -size 120x80 plasma:fractal -colors 64 +dither A.GIF
@@ -52,11 +52,18 @@ batch --convert=pcx --out=missing A.GIF
 [ "$status" = 2 ] || fail "missing --out: status $status, not 2"
 grep -qx "dornex: --out=missing: no such folder" stderr || fail "missing --out: $(cat stderr)"
 
-# A picture larger than the largest mode (1280 x 1024 with the VESA BIOS).
+# A picture larger than the largest mode of a viewer's board is written
+# whole: a batch run's board has modes up to 4096 x 3072.
 convert -size 1400x1100 xc:navy -fill yellow -draw "rectangle 0,0 99,99" -colors 4 BIG.GIF
 batch --convert=pcx BIG.GIF
+[ "$status" = 0 ] || fail "large picture: status $status, not 0"
+grep -qx "BIG.GIF: written $WORK/BIG.PCX" stderr || fail "large picture: $(cat stderr)"
+[ "$(identify -format %wx%h BIG.PCX)" = 1400x1100 ] || fail "large picture: BIG.PCX is $(identify -format %wx%h BIG.PCX)"
+# One larger than that is written cut and said to be.
+convert -size 4200x3100 xc:navy -fill yellow -draw "rectangle 0,0 99,99" -colors 4 HUGE.GIF
+batch --convert=pcx HUGE.GIF
 [ "$status" = 1 ] || fail "cut picture: status $status, not 1"
-grep -qx "BIG.GIF: written $WORK/BIG.PCX (larger than the largest mode: cut to 1280x1024 of 1400x1100)" stderr ||
+grep -qx "HUGE.GIF: written $WORK/HUGE.PCX (larger than DORNEL shows: cut to 4096x3072 of 4200x3100)" stderr ||
   fail "cut picture: $(cat stderr)"
 
 convert -seed 3 -size 320x200 plasma:fractal -colors 256 +dither N.GIF

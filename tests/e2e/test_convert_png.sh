@@ -1,0 +1,169 @@
+# --convert=png: every type DORNEL reads, converted in one batch run, each PNG
+# of the picture's own size and equal pixel for pixel to independent decodes
+# (netpbm, Pillow, ImageMagick; the known pixels of the hand-built Pictor and
+# ColoRIX files; the grey source of the BIF files), indexed for palette
+# pictures and RGB for true-colour ones. Then pictures larger than any mode of
+# a viewer's board, converted whole to PNG and to PCX, and those that cannot
+# be written as they are, said so with status 1.
+source "$(dirname "$0")/lib.sh"
+PY=/usr/bin/python3
+CHECK="$TESTS_DIR/e2e/png_check.py"
+FIX="$TESTS_DIR/e2e/pic_scx_fixtures.py"
+eval "$(sed -n '/^make_cut() {/,/^}/p' "$TESTS_DIR/e2e/test_cut.sh")"
+eval "$(sed -n '/^to_bif() {/,/^}/p' "$TESTS_DIR/e2e/test_bif.sh")"
+
+batch() {
+  set +e
+  "$DORNEX" "$@" >stdout 2>stderr
+  status=$?
+  set -e
+}
+
+plasma() { convert -seed 7 -size "$1" plasma:fractal -depth 8 "${@:2}"; }
+
+# ---- pictures of every type, with their decodes -----------------------------
+plasma 301x187 -colors 256 G256.GIF
+plasma 300x200 -colors 2 G2.GIF
+plasma 203x100 -colors 4 G4.GIF
+plasma 333x211 -colors 100 -interlace GIF GI.GIF
+cp G256.GIF F.FRA
+plasma 321x201 -colors 256 P8.PCX
+plasma 321x201 -colors 16 P4.PCX
+plasma 321x201 -type TrueColor P24.PCX
+plasma 321x201 -colors 256 -compress none BMP3:B8.BMP
+plasma 321x201 -colors 16 BMP3:B4.BMP
+plasma 321x201 -colors 2 -type palette BMP3:B1.BMP
+plasma 321x201 -type TrueColor BMP3:B24.BMP
+plasma 321x201 -colors 256 -type palette T8.TIF
+plasma 321x201 -colorspace gray -compress lzw TG.TIF
+plasma 321x201 -type TrueColor -compress lzw T24.TIF
+plasma 321x201 -type TrueColor -compress rle T24P.TIF
+$PY - <<'PYEOF'
+from PIL import Image
+im = Image.open("T24.TIF").convert("RGB")
+im.save("A24.TGA")
+im.save("A24R.TGA", compression="tga_rle")
+im.convert("L").save("AG.TGA")
+im.quantize(200).save("AP.TGA")
+PYEOF
+plasma 101x77 -colors 13 I4.ppm
+ppmtoilbm -fixplanes 4 I4.ppm >I4.LBM 2>/dev/null
+plasma 257x190 -colors 200 I8.ppm
+ppmtoilbm -fixplanes 8 -cmethod byterun1 I8.ppm >I8.LBM 2>/dev/null
+corpus="$TESTS_DIR/../../shared/corpus/iff/pbm-js/TEST.LBM"
+[ -f "$corpus" ] && cp "$corpus" PB.LBM
+plasma 321x201 c.png
+make_cut c.png CC 256
+convert -size 576x720 plasma:fractal -colorspace gray -ordered-dither o4x4 -monochrome m.pbm
+pbmtomacp m.pbm >M.MAC 2>/dev/null
+plasma 640x480 -colorspace gray large.pgm
+convert -size 320x240 gradient:white-black -colorspace gray -depth 8 small.pgm
+to_bif large.pgm LARGE.BIF
+to_bif small.pgm SMALL.BIF
+kinds=$($PY "$FIX" kinds)
+n=0
+for kind in $kinds planar_large.pic packed8_large.pic colours256_large.sci colours16_large.scg; do
+  n=$((n + 1))
+  $PY "$FIX" make "$kind" "k$n.${kind##*.}"
+done
+
+# Two decoders where they read the type, one where only one does.
+decode() {
+  local f="$1" base="${1%.*}"
+  case "$f" in
+    *.GIF | *.FRA) giftopnm "$f" >"$base.a.pnm"; $PY -c "from PIL import Image; Image.open('$f').convert('RGB').save('$base.b.png')" ;;
+    *.PCX) pcxtoppm "$f" >"$base.a.pnm" ;;
+    *.BMP) bmptopnm "$f" >"$base.a.pnm"; $PY -c "from PIL import Image; Image.open('$f').convert('RGB').save('$base.b.png')" ;;
+    *.TIF) tifftopnm "$f" >"$base.a.pnm"; $PY -c "from PIL import Image; Image.open('$f').convert('RGB').save('$base.b.png')" ;;
+    *.TGA) tgatoppm "$f" >"$base.a.pnm"; $PY -c "from PIL import Image; Image.open('$f').convert('RGB').save('$base.b.png')" ;;
+    *.LBM) ilbmtoppm "$f" >"$base.a.pnm" ;;
+    *.CUT) convert "$f" "$base.a.pnm" ;;
+    *.MAC) macptopbm "$f" >"$base.a.pnm" ;;
+  esac 2>/dev/null
+}
+
+# file, what its PNG must be
+cases=(
+  "G256.GIF indexed" "G2.GIF indexed" "G4.GIF indexed" "GI.GIF indexed" "F.FRA indexed"
+  "P8.PCX indexed" "P4.PCX indexed" "P24.PCX rgb"
+  "B8.BMP indexed" "B4.BMP indexed" "B1.BMP indexed" "B24.BMP rgb"
+  "T8.TIF indexed" "TG.TIF indexed" "T24.TIF rgb" "T24P.TIF rgb"
+  "A24.TGA rgb" "A24R.TGA rgb" "AG.TGA indexed" "AP.TGA indexed"
+  "I4.LBM indexed" "I8.LBM indexed" "CC.CUT indexed" "M.MAC indexed"
+)
+[ -f PB.LBM ] && cases+=("PB.LBM indexed")
+files=()
+for c in "${cases[@]}"; do files+=("${c%% *}"); done
+mkdir out
+batch --convert=png --out=out --jobs=2 "${files[@]}" LARGE.BIF SMALL.BIF k*.*
+[ "$status" = 0 ] || fail "the batch of every type: status $status: $(grep -v ': written ' stderr)"
+for c in "${cases[@]}"; do
+  set -- $c
+  decode "$1"
+  base="${1%.*}"
+  refs=("$base.a.pnm")
+  [ -f "$base.b.png" ] && refs+=("$base.b.png")
+  out="$($PY "$CHECK" same "out/$base.PNG" "$2" "${refs[@]}")" || fail "$1: $out"
+  echo "$1: $out"
+done
+for b in LARGE:large.pgm SMALL:small.pgm; do
+  out="$($PY "$CHECK" same "out/${b%%:*}.PNG" indexed "${b##*:}")" || fail "${b%%:*}.BIF: $out"
+  echo "${b%%:*}.BIF: $out"
+done
+n=0
+for kind in $kinds planar_large.pic packed8_large.pic colours256_large.sci colours16_large.scg; do
+  n=$((n + 1))
+  out="$($PY "$FIX" png "$kind" "out/k$n.png")" || fail "$kind: $out"
+  echo "$out"
+done
+
+# ---- larger than any mode of a viewer's board ----------------------------
+$PY - <<'PYEOF'
+import random
+from PIL import Image
+random.seed(5)
+im = Image.new("P", (4000, 3000))
+im.putpalette([random.randrange(256) for _ in range(768)])
+px = im.load()
+for y in range(0, 3000, 5):
+    for x in range(0, 4000, 3):
+        px[x, y] = (x // 16 + y // 16 + x * y) % 256
+im.save("HUGE.GIF")
+im.convert("L").save("HUGEGREY.TIF")
+im.crop((0, 0, 1600, 1200)).save("UXGA.GIF")
+im.crop((0, 0, 1600, 1200)).convert("RGB").save("UXGA24.BMP")
+im.convert("RGB").save("HUGE24.TIF")
+PYEOF
+mkdir big
+batch --convert=png --out=big HUGE.GIF HUGEGREY.TIF UXGA.GIF
+[ "$status" = 0 ] || fail "large pictures to PNG: status $status: $(cat stderr)"
+giftopnm HUGE.GIF >huge.pnm 2>/dev/null
+giftopnm UXGA.GIF >uxga.pnm 2>/dev/null
+tifftopnm HUGEGREY.TIF >hugegrey.pnm 2>/dev/null
+for c in "HUGE huge.pnm" "HUGEGREY hugegrey.pnm" "UXGA uxga.pnm"; do
+  set -- $c
+  out="$($PY "$CHECK" same "big/$1.PNG" indexed "$2")" || fail "$1 to PNG: $out"
+  echo "$1 to PNG: $out"
+done
+batch --convert=pcx --out=big HUGE.GIF
+[ "$status" = 0 ] || fail "4000 x 3000 to PCX: status $status: $(cat stderr)"
+pcxtoppm big/HUGE.PCX >huge.pcx.pnm 2>/dev/null
+out="$($PY "$CHECK" same huge.pcx.pnm rgb huge.pnm)" || fail "4000 x 3000 to PCX: $out"
+echo "HUGE to PCX: $out"
+
+# True colour beyond the row buffer (1365 pixels of 3 bytes) and beyond the
+# largest 24-bit mode: the PNG is refused, the PCX is said to be cut, the
+# RGB TIFF whose rows exceed the buffer is refused by its reader; status 1.
+batch --convert=png --out=big UXGA24.BMP HUGE24.TIF
+[ "$status" = 1 ] || fail "true colour too large for PNG: status $status"
+grep -qx "UXGA24.BMP: failed: no PNG written: true colour larger than the largest 24-bit mode, reduced to a palette" stderr ||
+  fail "UXGA24.BMP to PNG: $(cat stderr)"
+grep -qx "HUGE24.TIF: failed: Image and screen sizes conflict in $WORK/HUGE24.TIF" stderr ||
+  fail "HUGE24.TIF to PNG: $(cat stderr)"
+[ -e big/UXGA24.PNG ] && fail "UXGA24.PNG was written"
+batch --convert=pcx --out=big UXGA24.BMP
+[ "$status" = 1 ] || fail "UXGA24.BMP to PCX: status $status"
+grep -qx "UXGA24.BMP: written big/UXGA24.PCX (larger than DORNEL shows: cut to 1365x1200 of 1600x1200)" stderr ||
+  fail "UXGA24.BMP to PCX: $(cat stderr)"
+
+finish
