@@ -2,10 +2,9 @@
 # The include graph of src/: which room includes which, and how often.
 # Fails (exit 1) on an arrow that runs up the flow (a room including a room
 # above it) and on a circle of files: a.cpp or a.h including b.h while b.cpp
-# or b.h includes a.h, or any longer loop. Two circles inside one room are
-# known and listed, not failed: the decoders' row readers that the shared row
-# source dispatches to (with the palette reduction), and the emulated PC's
-# devices. A file that joins either of them fails.
+# or b.h includes a.h, or any longer loop. One circle inside the emulated PC
+# is known and listed, not failed: machine.cpp builds the devices whose files
+# include machine.h. A file that joins it fails.
 #
 #   scripts/include_graph.sh [SRC_DIR]      (default: src beside this script)
 set -euo pipefail
@@ -62,8 +61,6 @@ for (a, b), n in sorted(rooms.items(), key=lambda e: (rank[e[0][0]], e[0][0], ra
 
 # Circles of files: the strongly connected parts of the unit graph.
 known = {
-    "decode": {"decode/bmp", "decode/palette_map", "decode/pcx", "decode/reduce",
-               "decode/row_drawing", "decode/row_source", "decode/targa", "decode/tiff"},
     "machine": {"machine/adapter8514", "machine/bios_data", "machine/chips",
                 "machine/chips_internal", "machine/clock", "machine/dos", "machine/keyboard",
                 "machine/machine", "machine/mouse", "machine/vesa", "machine/vga_core",

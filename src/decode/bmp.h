@@ -8,15 +8,6 @@
 // The decoder contract of decoder.h.
 int16_t decode_bmp(int16_t phase, uint16_t video_segment, int16_t to_memory);
 
-// The row reader of a true-colour bitmap (row source 14): the next row in
-// file order from the buffered reader, its first pixels as many as the row
-// buffer holds in 24 bits (16-bit words are delivered as 24-bit rows, blue
-// first, so that no green bit is lost); the rest of the row is passed
-// over. Restarting refills the reader from the file's current position.
-// Returns the bytes delivered, 0 when no rows are left.
-struct RowSource;
-int16_t read_bmp_row(RowSource* source);
-
 // Spreads `byte_count` packed bytes at `buffer` to one byte per pixel in
 // place, from the end backwards; with p = 2 the high nibble comes first, with
 // p = 8 the most significant bit (p = 4: the top two bits). p = 1 leaves the

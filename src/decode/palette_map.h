@@ -5,21 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "decode/palette_map_state.h"
 #include "display/palette.h"  // nearest_colour
 
-// The palette mapping's own state. ega_registers are the bytes of
-// ega_palette (state.h): 16 register values and the overscan register.
-struct PaletteMapState {
-  uint8_t prepared_palette[768];  // built here for the display
-  int16_t palette_used;           // display palette entries in use
-  int16_t cube_palette;           // the colour cube or the standard EGA palette was used
-  uint8_t bright_colour;
-  uint8_t dark_colour;
-  // The GIF screen descriptor's background colour index; the GIF header
-  // phase stores it, the background swap moves that colour to entry 0.
-  uint8_t gif_background;
-};
-extern PaletteMapState palette_map;
 
 void reset_palette_map();
 

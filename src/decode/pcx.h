@@ -9,11 +9,3 @@
 
 // The decoder contract of decoder.h.
 int16_t decode_pcx(int16_t phase, uint16_t video_segment, int16_t to_memory);
-
-// The row reader of source type 3: the next row, run-length decoded, with
-// its planes combined into one byte per pixel (or into 3 or 4 bytes per
-// pixel for 24- and 32-bit pictures).
-int16_t read_pcx_row(RowSource* source);
-
-// The file has ended with no run pending: every row after it is zeros.
-bool pcx_data_ended();

@@ -7,7 +7,7 @@
 #include "state/results.h"
 #include "state/state.h"
 #include "decode/decoder.h"
-#include "decode/palette_map.h"
+#include "decode/palette_map_state.h"
 #include "decode/row_source.h"
 #include "display/pixels.h"
 #include "platform/platform.h"

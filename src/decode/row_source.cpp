@@ -4,10 +4,6 @@
 
 #include <algorithm>
 
-#include "decode/bmp.h"
-#include "decode/pcx.h"
-#include "decode/targa.h"
-#include "decode/tiff.h"
 #include "display/display.h"
 #include "display/pixels.h"
 #include "display/row_output.h"

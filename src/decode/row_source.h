@@ -1,6 +1,6 @@
 // Row sources: the PCX, Targa and TIFF decoders, the colour reduction and the
 // picture writers describe where rows come from in the one RowSource record
-// (core/state.h) and ask read_row for the next row.
+// (state/state.h) and ask read_row for the next row.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +22,36 @@ int16_t read_row(RowSource* source);
 // file with no run still going: no row after it is drawn, so a reader that
 // only looks at the rows (the colour count) may stop there.
 bool row_source_ended(const RowSource* source);
+
+// The row readers read_row hands each source type to; each lives in its
+// decoder's file (pcx.cpp, targa.cpp, tiff.cpp, bmp.cpp).
+//
+// Source type 3: the next row, run-length decoded, with its planes combined
+// into one byte per pixel (or into 3 or 4 bytes per pixel for 24- and 32-bit
+// pictures).
+int16_t read_pcx_row(RowSource* source);
+// The PCX file has ended with no run pending: every row after it is zeros.
+bool pcx_data_ended();
+// Source type 7: the next Targa row in file order, each pixel stored at its
+// place (right-to-left rows are mirrored into place). Run packets carry on
+// from one row into the next. -1 when a raw file's block read delivers
+// nothing.
+int16_t read_targa_row(RowSource* source);
+// A packed Targa file whose bytes are all taken, with no repeated pixel
+// still running: the rows after it would be zeros read past the end.
+bool targa_data_ended();
+// Source type 12, the TIFF strip reader: the next row of the picture into
+// source.row, one byte per pixel for indexed pictures (packed pixels spread)
+// or the file's bytes per pixel. Result: the bytes delivered, 0 when no rows
+// are left, -1 when the file delivered nothing.
+int16_t read_tiff_strip_row(RowSource* source);
+// Source type 14, a true-colour bitmap: the next row in file order from the
+// buffered reader, its first pixels as many as the row buffer holds in 24
+// bits (16-bit words are delivered as 24-bit rows, blue first, so that no
+// green bit is lost); the rest of the row is passed over. Restarting refills
+// the reader from the file's current position. Returns the bytes delivered,
+// 0 when no rows are left.
+int16_t read_bmp_row(RowSource* source);
 
 // One display row back from the screen (source type 13): from line `top`,
 // starting at pixel margin_x; pixel_bytes x row_bytes bytes of each of
