@@ -113,16 +113,6 @@ std::string write_failure_text(int e) {
   return std::strerror(e);
 }
 
-// The first line the run wrote on standard error, for the progress line.
-std::string first_error_line(int fd) {
-  std::string text;
-  char buf[512];
-  lseek(fd, 0, SEEK_SET);
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 4096) text.append(buf, size_t(n));
-  const size_t nl = text.find('\n');
-  return nl == std::string::npos ? text : text.substr(0, nl);
-}
 
 bool start(Job& job, const BatchOptions& o, const std::string& self) {
   const fs::path file = fs::absolute(job.file);
@@ -429,6 +419,17 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
   }
   progress.finish();
   return all_ok ? 0 : 1;
+}
+
+// The first line the run wrote on standard error, for the progress line and --info.
+std::string first_error_line(int fd) {
+  std::string text;
+  char buf[512];
+  lseek(fd, 0, SEEK_SET);
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 4096) text.append(buf, size_t(n));
+  const size_t nl = text.find('\n');
+  return nl == std::string::npos ? text : text.substr(0, nl);
 }
 
 }  // namespace host

@@ -24,6 +24,9 @@ std::string batch_format_list();
 
 // Converts `files`; `self` is this program's executable. One line per file
 // on standard error. 0 when every file was written, 1 otherwise.
+// The first line a run wrote to the file open at fd (its standard error).
+std::string first_error_line(int fd);
+
 int run_batch(const BatchOptions& o, const std::vector<std::string>& files, const std::string& self);
 
 }  // namespace host

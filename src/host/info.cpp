@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/batch.h"
 #include "host/paths.h"
 
 namespace fs = std::filesystem;
@@ -62,16 +63,6 @@ FileFacts read_facts(const std::string& report) {
   return f;
 }
 
-// The first line a run wrote on standard error.
-std::string first_line(int fd) {
-  std::string text;
-  char buf[512];
-  lseek(fd, 0, SEEK_SET);
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 4096) text.append(buf, size_t(n));
-  const size_t nl = text.find('\n');
-  return nl == std::string::npos ? text : text.substr(0, nl);
-}
 
 // Runs the program on one file; the exit status, the report's facts, and
 // in `error` the run's first line on standard error.
@@ -105,7 +96,7 @@ int show_file(const std::string& file, const std::string& self, FileFacts& facts
     unlink(report);
   }
   if (err_fd >= 0) {
-    error = first_line(err_fd);
+    error = first_error_line(err_fd);
     close(err_fd);
   }
   return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
