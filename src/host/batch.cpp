@@ -70,15 +70,8 @@ struct Job {
   std::string report;  // the run's --batch-report file
 };
 
-// What a run's --batch-report says (absent lines leave their defaults).
-struct RunReport {
-  bool picture = false;  // a picture was shown
-  long width = 0, height = 0, shown_width = 0, shown_height = 0;
-  long rows_read = -1;    // rows read whole when the file ended early, else -1
-  int write_failure = 0;  // errno of a write that failed
-  std::string message;    // the program's last message, with host paths
-  std::string png_failure;  // why the run's PNG was not written
-};
+
+}  // namespace
 
 RunReport read_report(const std::string& file) {
   RunReport r;
@@ -101,10 +94,14 @@ RunReport read_report(const std::string& file) {
       r.message = value;
     } else if (key == "png-failure") {
       r.png_failure = value;
+    } else if (key == "facts") {
+      r.facts = value;
     }
   }
   return r;
 }
+
+namespace {
 
 // A write that failed, in the words a person looks for.
 std::string write_failure_text(int e) {

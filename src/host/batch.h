@@ -24,6 +24,18 @@ std::string batch_format_list();
 
 // Converts `files`; `self` is this program's executable. One line per file
 // on standard error. 0 when every file was written, 1 otherwise.
+// What a run's --batch-report says (absent lines leave their defaults).
+struct RunReport {
+  bool picture = false;  // a picture was shown
+  long width = 0, height = 0, shown_width = 0, shown_height = 0;
+  long rows_read = -1;    // rows read whole when the file ended early, else -1
+  int write_failure = 0;  // errno of a write that failed
+  std::string message;    // the program's last message, with host paths
+  std::string png_failure;  // why the run's PNG was not written
+  std::string facts;        // the header's facts as the run noted them (for --info)
+};
+RunReport read_report(const std::string& file);
+
 // The first line a run wrote to the file open at fd (its standard error).
 std::string first_error_line(int fd);
 

@@ -32,32 +32,19 @@ struct FileFacts {
 
 FileFacts read_facts(const std::string& report) {
   FileFacts f;
-  std::string text;
-  if (!read_host_file(report, text)) return f;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    const size_t space = line.find(' ');
-    if (space == std::string::npos) continue;
-    const std::string key = line.substr(0, space), value = line.substr(space + 1);
-    if (key == "facts") {
-      char type[16] = "";
-      int used = 0;
-      f.header = std::sscanf(value.c_str(), "%15s %ld %ld %ld %ld %n", type, &f.width, &f.height, &f.colours,
-                             &f.bits, &used) == 5;
-      f.type = type;
-      if (f.header) {
-        f.info = value.substr(size_t(used));
-        f.info.erase(f.info.find_last_not_of(' ') + 1);
-      }
-    } else if (key == "picture") {
-      long w, h, sw, sh;
-      f.picture = std::sscanf(value.c_str(), "%ld %ld %ld %ld %ld", &w, &h, &sw, &sh, &f.rows_read) == 5;
-    } else if (key == "message") {
-      f.message = value;
+  const RunReport r = read_report(report);
+  f.picture = r.picture;
+  f.rows_read = r.rows_read;
+  f.message = r.message;
+  if (!r.facts.empty()) {
+    char type[16] = "";
+    int used = 0;
+    f.header = std::sscanf(r.facts.c_str(), "%15s %ld %ld %ld %ld %n", type, &f.width, &f.height, &f.colours,
+                           &f.bits, &used) == 5;
+    f.type = type;
+    if (f.header) {
+      f.info = r.facts.substr(size_t(used));
+      f.info.erase(f.info.find_last_not_of(' ') + 1);
     }
   }
   return f;
