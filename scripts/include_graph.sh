@@ -2,9 +2,7 @@
 # The include graph of src/: which room includes which, and how often.
 # Fails (exit 1) on an arrow that runs up the flow (a room including a room
 # above it) and on a circle of files: a.cpp or a.h including b.h while b.cpp
-# or b.h includes a.h, or any longer loop. One circle inside the emulated PC
-# is known and listed, not failed: machine.cpp builds the devices whose files
-# include machine.h. A file that joins it fails.
+# or b.h includes a.h, or any longer loop.
 #
 #   scripts/include_graph.sh [SRC_DIR]      (default: src beside this script)
 set -euo pipefail
@@ -60,12 +58,6 @@ for (a, b), n in sorted(rooms.items(), key=lambda e: (rank[e[0][0]], e[0][0], ra
     print(f"  {a:8} -> {b:8} {n:3}{mark}")
 
 # Circles of files: the strongly connected parts of the unit graph.
-known = {
-    "machine": {"machine/adapter8514", "machine/bios_data", "machine/chips",
-                "machine/chips_internal", "machine/clock", "machine/dos", "machine/keyboard",
-                "machine/machine", "machine/mouse", "machine/vesa", "machine/vga_core",
-                "machine/vga_internal", "machine/vga_window", "machine/video"},
-}
 index, low, stack, on_stack, parts = {}, {}, [], set(), []
 def connect(v):
     index[v] = low[v] = len(index)
@@ -93,12 +85,7 @@ for u in sorted(units):
         connect(u)
 for part in parts:
     members = " ".join(sorted(part))
-    part_rooms = {u.split("/")[0] for u in part}
-    room = next(iter(part_rooms))
-    if len(part_rooms) == 1 and part <= known.get(room, set()):
-        print(f"known circle in {room}/ ({len(part)} files): {members}")
-    else:
-        faults.append(f"circle of {len(part)} files: {members}")
+    faults.append(f"circle of {len(part)} files: {members}")
 
 for f in faults:
     print("FAULT", f)

@@ -30,6 +30,7 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/mouse.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 
 namespace host {

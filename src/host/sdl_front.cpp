@@ -15,6 +15,7 @@
 #include "host/window_fit.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 
 namespace host {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/bus.h"
+
 namespace mach {
 namespace {
 

@@ -6,8 +6,8 @@
 // and a 256-entry palette; while it is open its screen is the one shown.
 #pragma once
 #include <cstdint>
-#include "machine/machine.h"
-#include "machine/video.h"
+#include "machine/board.h"
+#include "machine/frame.h"
 
 namespace mach {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 
 namespace mach::bios {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/board.h"
 
 namespace mach {
 

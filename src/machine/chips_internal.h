@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "machine/vga_core.h"
 #include "machine/vga_internal.h"
 

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "machine/machine.h"
 
 namespace mach {
 namespace {
@@ -15,7 +14,6 @@ namespace {
 constexpr uint64_t kTimerHz = 1193180;
 constexpr uint64_t kTimerPerTick = 65536;
 constexpr uint64_t kVirtualStartSeconds = 12 * 3600;  // the virtual day starts at noon
-constexpr uint32_t kBdaTickCount = 0x46C;
 
 struct ClockState {
   bool is_virtual = true;
@@ -46,11 +44,6 @@ uint32_t virtual_ticks() {
   return uint32_t(periods / kTimerPerTick % kTicksPerDay);
 }
 
-void store_bda_ticks(uint32_t ticks) {
-  uint8_t* bda = ram() + kBdaTickCount;
-  for (int i = 0; i < 4; ++i) bda[i] = uint8_t(ticks >> (8 * i));
-}
-
 }  // namespace
 
 void clock_reset(bool virtual_clock) {
@@ -60,10 +53,8 @@ void clock_reset(bool virtual_clock) {
 
 bool clock_is_virtual() { return clk().is_virtual; }
 
-uint32_t bios_ticks(bool is_wait) {
-  if (is_wait) machine_input_check(InputCheck::tick_read);
+uint32_t clock_read_ticks() {
   const uint32_t ticks = clk().is_virtual ? virtual_ticks() : real_ticks();
-  store_bda_ticks(ticks);
   // A program reading the clock is waiting for it: let the next tick come.
   if (clk().is_virtual) clk().timer_periods += kTimerPerTick;
   return ticks;

@@ -10,11 +10,9 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 void clock_reset(bool virtual_clock);
 bool clock_is_virtual();
-// INT 1Ah AH=00h; an input check: under the virtual clock each read lets one
-// tick pass (a program polling the clock is waiting for time).
-// `is_wait` false: the program notes the time (the start of something it
-// will time) rather than waiting on the clock, so this read is no input check.
-uint32_t bios_ticks(bool is_wait = true);
+// The time of day in ticks. Under the virtual clock each read lets one tick
+// pass (a program polling the clock is waiting for time).
+uint32_t clock_read_ticks();
 // Host side: let milliseconds of machine time pass (virtual clock only).
 void clock_advance_ms(uint64_t ms);
 uint64_t clock_now_ms();  // machine time since the machine started

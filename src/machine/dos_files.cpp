@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "machine/bus.h"
 #include "machine/dos.h"
 #include "machine/dos_internal.h"
-#include "machine/machine.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "machine/bus.h"
 #include "machine/dos.h"
-#include "machine/machine.h"
 
 namespace mach {
 namespace {

@@ -2,7 +2,7 @@
 // points a program calls directly rather than through an interrupt).
 #include <map>
 
-#include "machine/machine.h"
+#include "machine/board.h"
 
 namespace mach {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 
 namespace mach {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "machine/bus.h"
 #include "machine/vga_core.h"
 #include "machine/video.h"
 
@@ -154,6 +155,13 @@ void mouse_dispatch_events() {
   // Events outside the mask are dropped, as the driver never reports them.
   m.pending_events = 0;
   if (events && m.handler) m.handler(events, m.buttons, m.x, m.y);
+}
+
+int mouse_text_pointer_cell() {
+  const MouseState& m = state();
+  if (!m.installed || m.show_count < 0) return -1;
+  const int col = std::clamp(m.x / 8, 0, kTextCols - 1), row = std::clamp(m.y / 8, 0, kTextRows - 1);
+  return row * kTextCols + col;
 }
 
 }  // namespace mach

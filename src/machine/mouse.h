@@ -1,7 +1,7 @@
 // Mouse driver (INT 33h) functions 0, 1, 2, 3, 4, 7, 8 and 0Ch.
 #pragma once
 #include <cstdint>
-#include "machine/machine.h"
+#include "machine/board.h"
 
 namespace mach {
 
@@ -30,5 +30,8 @@ void mouse_host_move(int x, int y);
 void mouse_host_buttons(uint16_t buttons);
 // Called between program operations: runs the handler for pending events.
 void mouse_dispatch_events();
+// The text cell (row * 80 + column) the driver's text pointer covers, or -1
+// when it is hidden.
+int mouse_text_pointer_cell();
 
 }  // namespace mach

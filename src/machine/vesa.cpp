@@ -252,7 +252,7 @@ void set_mode(Regs& r) {
   if (number < 0x100) {
     Regs bios;
     bios.ax = uint16_t((number & 0x7F) | (keep ? 0x80 : 0));
-    int10(bios);
+    video_int10(bios);  // the standard BIOS set-mode (no chip BIOS takes AH=00h)
     if (video_mode() != (number & 0x7F)) {
       r.ax = kFailed;
       return;

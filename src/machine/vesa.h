@@ -4,7 +4,7 @@
 // of the standard VESA numbers that fit the video memory.
 #pragma once
 #include <cstdint>
-#include "machine/machine.h"
+#include "machine/board.h"
 
 namespace mach {
 

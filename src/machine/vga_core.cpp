@@ -2,13 +2,11 @@
 // (planar with latches, chain-4, packed Super VGA), BIOS-style mode setup and
 // the default palettes. Scanout lives in vga_scanout.cpp, the saved state in
 // vga_state.cpp.
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include "machine/chips.h"
 #include "machine/clock.h"
 #include "machine/vga_core.h"
 #include "machine/vga_internal.h"
@@ -431,7 +429,6 @@ void vga_set_mode(const VgaModeInfo& mode, bool clear_memory) {
     fresh.resize(s.mem.size());  // zero pages, untouched until drawn on
     s.mem.swap(fresh);
   }
-  chips_mode_set();  // the Super VGA chip's own registers go back to bank 0 too
 }
 
 const VgaModeInfo& vga_mode() { return S().mode; }
@@ -455,42 +452,6 @@ void vga_reset(uint32_t vram_kb, bool ega_only) {
 }
 
 VideoMemory& vga_memory() { return S().mem; }
-
-namespace {
-constexpr size_t kPagedBlock = 64 * 1024;  // from here on, fresh pages of their own
-}  // namespace
-
-// Blocks of 1 MB and more (video memory) are made of huge pages where the
-// system gives them: a screen drawn from top to bottom then takes one page
-// fault, not one per 4 KB. The block is rounded up to whole huge pages and
-// placed on a huge-page boundary; nothing is touched until it is drawn on.
-constexpr size_t kHugePage = 2u << 20;
-
-size_t mapped_size(size_t bytes) {
-  return bytes >= (1u << 20) ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
-}
-
-void* zeroed_block(size_t bytes) {
-  if (bytes < kPagedBlock) return std::calloc(bytes ? bytes : 1, 1);
-  const size_t size = mapped_size(bytes);
-  const size_t slack = size == bytes ? 0 : kHugePage;
-  void* p = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  if (!slack) return p;
-  // Keep the aligned part, give the rest back.
-  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-  if (aligned > start) ::munmap(p, aligned - start);
-  if (start + slack > aligned) ::munmap(reinterpret_cast<void*>(aligned + size), start + slack - aligned);
-  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
-}
-
-void free_zeroed_block(void* p, size_t bytes) {
-  if (!p) return;
-  if (bytes < kPagedBlock) std::free(p);
-  else ::munmap(p, mapped_size(bytes));
-}
 
 }  // namespace mach
 

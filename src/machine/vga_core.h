@@ -5,31 +5,12 @@
 // chain-4 and packed Super VGA layouts; scanout of graphics modes.
 #pragma once
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <utility>
 #include <vector>
-#include "machine/video.h"
+#include "machine/frame.h"
+#include "machine/vga_memory.h"
+#include "machine/vga_mode.h"
 
 namespace mach {
-
-// How display memory is laid out for scanout and window access.
-enum class VgaLayout : uint8_t {
-  text,        // mode 03h: handled by video.cpp from the B800 buffer
-  planar16,    // EGA/VGA 16-colour modes: 4 planes, 1 bit per pixel per plane
-  packed16,    // single-plane 16-colour Super VGA: 2 pixels per byte (S3 nibble order: high nibble left)
-  chain4_256,  // mode 13h: chain-4, byte per pixel, window shows the first 64 KB
-  packed256,   // Super VGA 256 colours: byte per pixel, banked window
-  direct15, direct16, direct24, direct32,  // hi-colour and true-colour, banked window
-};
-
-struct VgaModeInfo {
-  VgaLayout layout = VgaLayout::text;
-  uint16_t width = 0, height = 0;
-  uint32_t bytes_per_line = 0;  // per plane for planar16
-  bool has_dac = true;          // false on the EGA: palette registers only
-  bool red_first = false;       // 24/32-bit: red byte first in memory
-};
 
 void vga_reset(uint32_t vram_kb, bool ega_only);
 // Programs registers, clears memory as the BIOS does, and records the layout.
@@ -70,37 +51,8 @@ uint8_t vga_palette_reg_get(int index);
 void vga_set_packed_low_first(bool low_first);
 
 void vga_scanout(Frame& f);
-// The pixel values of a 256 or 16-colour layout (video.h); false in others.
+// The pixel values of a 256 or 16-colour layout (frame.h); false in others.
 bool vga_index_scanout(IndexFrame& f);
-// Video memory is taken zeroed from the system and its elements are not
-// written when it is made: large blocks are fresh anonymous pages (mmap), so
-// a run faults in only the pages it draws on, and clearing the memory at a
-// mode set is taking a fresh block.
-void* zeroed_block(size_t bytes);        // null when there is no memory
-void free_zeroed_block(void* p, size_t bytes);
-
-template <class T>
-struct ZeroedAllocator {
-  using value_type = T;
-  ZeroedAllocator() = default;
-  template <class U>
-  ZeroedAllocator(const ZeroedAllocator<U>&) {}
-  T* allocate(size_t n) {
-    void* p = zeroed_block(n * sizeof(T));
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t n) { free_zeroed_block(p, n * sizeof(T)); }
-  template <class U>
-  void construct(U*) noexcept {}  // left as the system gave it: zero
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
-};
-using VideoMemory = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
-
 VideoMemory& vga_memory();  // the raw video memory, vram_kb * 1024 bytes
 
 void vga_save_state(std::vector<uint8_t>& out);

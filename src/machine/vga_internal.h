@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-#include "machine/vga_core.h"
+#include "machine/vga_memory.h"
+#include "machine/vga_mode.h"
 
 namespace mach::vga {
 

@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/adapter8514.h"
 #include "machine/chips.h"
-#include "machine/mouse.h"
-#include "machine/vesa.h"
 #include "machine/vga_core.h"
 
 namespace mach {
@@ -188,6 +185,7 @@ void set_mode(const BiosMode& m, bool clear) {
     v.cursor.end = 0x0E;
   }
   vga_set_mode(vga_info(m), clear);
+  chips_mode_set();  // the Super VGA chip's own registers go back to bank 0 too
   enter_mode(m);
   machine_note_draw();
 }
@@ -341,14 +339,6 @@ constexpr Rgb kCgaPalette[16] = {
 
 constexpr uint8_t kPointerXor = 0x77;  // the driver's text pointer inverts both colours
 
-// The cell the mouse driver's text pointer covers, or -1 when it is hidden.
-int pointer_cell() {
-  const MouseState& m = mouse();
-  if (!m.installed || m.show_count < 0) return -1;
-  const int col = std::clamp(m.x / 8, 0, kTextCols - 1), row = std::clamp(m.y / 8, 0, kTextRows - 1);
-  return row * kTextCols + col;
-}
-
 // The scan lines the cursor covers in its cell; false when it is not drawn.
 bool cursor_lines(int& first, int& last) {
   const CursorState& c = vs().cursor;
@@ -372,12 +362,11 @@ void draw_cell(Frame& f, int row, int col, uint8_t ch, uint8_t attr, int cursor_
   }
 }
 
-void scan_text(Frame& f) {
+void scan_text(Frame& f, int pointer) {
   f.width = kTextCols * 8;
   f.height = kTextRows * kCellHeight;
   f.rgb.assign(size_t(f.width) * f.height * 3, 0);
   const uint8_t* cells = ram() + kTextBase;
-  const int pointer = pointer_cell();
   int first, last;
   const int cursor = cursor_lines(first, last) ? vs().cursor.row * kTextCols + vs().cursor.col : -1;
   for (int i = 0; i < kTextCols * kTextRows; ++i) {
@@ -430,6 +419,7 @@ void enter_extended(const VgaModeInfo& info) {
 void video_enter_extended_mode(const VgaModeInfo& info, bool clear_memory) {
   vs().cursor.row = vs().cursor.col = 0;
   vga_set_mode(info, clear_memory);
+  chips_mode_set();
   enter_extended(info);
   machine_note_draw();
 }
@@ -439,18 +429,15 @@ void video_reset() {
   if (adapter() != Adapter::none) write_rom();
   clear_text_buffer();
   const BiosMode& text = kModes[0];
-  if (adapter() != Adapter::none) vga_set_mode(vga_info(text), false);
+  if (adapter() != Adapter::none) {
+    vga_set_mode(vga_info(text), false);
+    chips_mode_set();
+  }
   enter_mode(text);
 }
 
-void int10(Regs& r) {
+void video_int10(Regs& r) {
   if (adapter() == Adapter::none) return;
-  if (chips_int10(r)) return;  // the Super VGA chip's own BIOS functions (chips.cpp)
-  // VESA BIOS Extensions (vesa.cpp): all of AH=4Fh.
-  if (r.ah() == 0x4F) {
-    vesa_int10(r);
-    return;
-  }
   switch (r.ah()) {
     case 0x00: int10_set_mode(r); break;
     case 0x01: int10_cursor_shape(r); break;
@@ -467,16 +454,6 @@ void int10(Regs& r) {
 
 uint8_t video_mode() { return vs().mode; }
 CursorState& video_cursor() { return vs().cursor; }
-
-uint8_t video_window_read(uint32_t addr) {
-  if (adapter() == Adapter::none) return 0xFF;
-  return vga_window_read(addr - 0xA0000);  // B0000-B7FFF: the second window, 64 KB on
-}
-
-void video_window_write(uint32_t addr, uint8_t v) {
-  if (adapter() == Adapter::none) return;
-  vga_window_write(addr - 0xA0000, v);
-}
 
 uint8_t video_port_in(uint16_t port) {
   if (adapter() == Adapter::none || port < 0x3C0 || port > 0x3DF) return 0xFF;
@@ -500,25 +477,12 @@ void video_port_out(uint16_t port, uint8_t v) {
   vga_port_out(port, v);
 }
 
-void video_scanout(Frame& f) {
-  // An open 8514/A shows its own screen (adapter8514.cpp).
-  if (ai_scanout(f)) return;
+void video_vga_scanout(Frame& f, int pointer_cell) {
   if (adapter() == Adapter::none || vga_mode().layout == VgaLayout::text) {
-    scan_text(f);
+    scan_text(f, pointer_cell);
     return;
   }
   vga_scanout(f);
-}
-
-bool video_index_scanout(IndexFrame& f) {
-  if (ai_is_open() || adapter() == Adapter::none) return false;
-  return vga_index_scanout(f);
-}
-
-bool video_true_colour() {
-  if (ai_is_open() || adapter() == Adapter::none) return false;
-  const VgaLayout l = vga_mode().layout;
-  return l == VgaLayout::direct24 || l == VgaLayout::direct32;
 }
 
 std::string video_text_dump() {

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "machine/machine.h"
+#include "machine/board.h"
+#include "machine/frame.h"
 
 namespace mach {
 
@@ -18,35 +19,19 @@ struct CursorState {
 };
 
 void video_reset();  // power-on: mode 03h, blank screen
-void int10(Regs& r);  // the video BIOS
+// The standard video BIOS functions (adapters.h offers each call to the
+// Super VGA chip and the VESA BIOS first).
+void video_int10(Regs& r);
 uint8_t video_mode();
 CursorState& video_cursor();
-
-// Display-memory window (linear addresses A0000-AFFFF and B0000-B7FFF).
-uint8_t video_window_read(uint32_t addr);
-void video_window_write(uint32_t addr, uint8_t v);
 
 // I/O ports of the adapter.
 uint8_t video_port_in(uint16_t port);
 void video_port_out(uint16_t port, uint8_t v);
 
-// The visible screen as 8-bit RGB, row-major.
-struct Frame {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-void video_scanout(Frame& f);
-// The visible screen's pixel values in a 256 or 16-colour mode, before the
-// palette registers and the DAC. False (and `f` untouched) in other modes
-// and while the 8514/A shows.
-struct IndexFrame {
-  int width = 0, height = 0;
-  std::vector<uint8_t> index;
-};
-bool video_index_scanout(IndexFrame& f);
-// The mode holds 8 bits of each of red, green and blue (24 and 32-bit modes),
-// so the scanout gives them as they are.
-bool video_true_colour();
+// The VGA's screen (text mode drawn from the text buffer), with the mouse
+// driver's text pointer on the cell `pointer_cell` (-1: none).
+void video_vga_scanout(Frame& f, int pointer_cell);
 // The 80 x 25 text screen as 25 lines of UTF-8 (code page 437), trailing
 // blanks kept, each line ending in '\n'.
 std::string video_text_dump();

@@ -1,9 +1,11 @@
 // The display hardware operations, keyboard and clock, reaching the machine.
 #include "machine/adapter8514.h"
+#include "machine/bios_clock.h"
 #include "machine/clock.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/mouse.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "platform/platform.h"
 #include "platform/regs.h"

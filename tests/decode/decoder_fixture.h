@@ -16,6 +16,7 @@
 #include "display/mode_choice.h"
 #include "display/palette.h"
 #include "machine/keyboard.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "unit/fixture.h"
 

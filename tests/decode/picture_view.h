@@ -16,6 +16,7 @@
 #include "display/mode_choice.h"
 #include "display/palette.h"
 #include "display/row_output.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "platform/platform.h"
 #include "unit/fixture.h"

@@ -8,6 +8,7 @@
 #include "display/palette.h"
 #include "display/row_output.h"
 #include "machine/vga_core.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "unit/fixture.h"
 

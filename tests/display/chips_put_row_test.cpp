@@ -13,6 +13,7 @@
 #include "display/mode_choice.h"
 #include "display/row_output.h"
 #include "machine/vga_core.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "unit/fixture.h"
 

@@ -10,6 +10,7 @@
 #include "machine/vga_core.h"
 #include "machine/adapter8514.h"
 #include "machine/vesa.h"
+#include "machine/video.h"
 #include "unit/fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "display/banks.h"
 #include "display/row_output.h"
 #include "machine/mouse.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "unit/fixture.h"
 

@@ -9,6 +9,7 @@
 #include "display/banks.h"
 #include "display/row_output.h"
 #include "machine/vga_core.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "unit/fixture.h"
 

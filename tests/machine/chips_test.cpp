@@ -14,6 +14,7 @@
 
 #include "machine/machine.h"
 #include "machine/vga_core.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 
 namespace mach {

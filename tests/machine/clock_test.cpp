@@ -1,4 +1,5 @@
 // The BIOS tick count under the virtual and the real clock.
+#include "machine/bios_clock.h"
 #include "machine/clock.h"
 
 #include <gtest/gtest.h>

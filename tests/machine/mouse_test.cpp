@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 
 namespace mach {

@@ -1,4 +1,5 @@
 // The video BIOS, the text scanout and dump, and the kept screen.
+#include "machine/adapters.h"
 #include "machine/video.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 
 #include "machine/adapter8514.h"
 #include "machine/machine.h"
+#include "machine/adapters.h"
 #include "machine/video.h"
 #include "platform/platform.h"
 
