@@ -17,7 +17,12 @@
 namespace mach {
 namespace vga {
 
-constinit VgaState g_state;
+// Constant initialisation where the standard library's vector allows it
+// (emscripten's library has no constexpr vector yet).
+#ifdef __cpp_lib_constexpr_vector
+constinit
+#endif
+VgaState g_state;
 
 }  // namespace vga
 
@@ -458,6 +463,13 @@ VideoMemory& vga_memory() { return S().mem; }
 
 namespace {
 constexpr size_t kPagedBlock = 64 * 1024;  // from here on, fresh pages of their own
+// WebAssembly has one linear memory and no pages to map apart: its blocks
+// all come from the heap.
+#ifdef __EMSCRIPTEN__
+constexpr bool kOwnPages = false;
+#else
+constexpr bool kOwnPages = true;
+#endif
 }  // namespace
 
 // Blocks of 1 MB and more (video memory) are made of huge pages where the
@@ -471,7 +483,7 @@ size_t mapped_size(size_t bytes) {
 }
 
 void* zeroed_block(size_t bytes) {
-  if (bytes < kPagedBlock) return std::calloc(bytes ? bytes : 1, 1);
+  if (bytes < kPagedBlock || !kOwnPages) return std::calloc(bytes ? bytes : 1, 1);
   const size_t size = mapped_size(bytes);
   const size_t slack = size == bytes ? 0 : kHugePage;
   void* p = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -488,7 +500,7 @@ void* zeroed_block(size_t bytes) {
 
 void free_zeroed_block(void* p, size_t bytes) {
   if (!p) return;
-  if (bytes < kPagedBlock) std::free(p);
+  if (bytes < kPagedBlock || !kOwnPages) std::free(p);
   else ::munmap(p, mapped_size(bytes));
 }
 
