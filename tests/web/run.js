@@ -48,13 +48,16 @@ function driveWith(names, readOnly = []) {
 }
 
 // Native screenshots: KEYS is a key script whose {Shot NAME} take NAME.png
-// in the run's folder; returns { dir, shot(NAME) -> image, run }.
+// in the run's folder (at the program's next input check, which may be a
+// check for Ctrl+Break while it works); shot('end') is the screen where the
+// script ran out and the program waited for a key, the page's "waiting".
+// Returns { dir, shot(NAME) -> image, run }.
 function nativeRun(names, keys, args, readOnly = []) {
   const dir = driveWith(names, readOnly);
   const shots = path.join(dir, '..', `${serial}-shots`);
   fs.mkdirSync(shots, { recursive: true });
   const script = keys.replace(/\{Shot (\w+)\}/g, (_, n) => `{Shot ${path.join(shots, n)}.png}`);
-  const run = lib.native(DORNEX, dir, [`--keys=${script}`, ...args]);
+  const run = lib.native(DORNEX, dir, [`--keys=${script}`, `--shot=${path.join(shots, 'end.png')}`, ...args]);
   return { dir, run, shot: (n) => lib.readPng(path.join(shots, `${n}.png`)), shotPath: (n) => path.join(shots, `${n}.png`) };
 }
 
@@ -66,7 +69,10 @@ function save(name, img) {
 
 function expectSame(got, want, what) {
   const d = lib.differs(got, want);
-  if (d) throw new Error(`${what}: ${d}`);
+  if (d) {
+    save(`failed-${what.replace(/\W+/g, '_')}`, got);
+    throw new Error(`${what}: ${d}`);
+  }
 }
 
 function check(cond, what) {
@@ -166,6 +172,8 @@ test('scaled canvas', async (ctx) => {
   check(c.x >= 0 && c.y >= 0 && c.x + c.cw <= 1100 && c.y + c.ch <= 900, `canvas ${JSON.stringify(c)} outside the window`);
   // The largest whole step that fits: one more would not.
   check((k + 1) * got.width > 1100 || (k + 1) * got.height > 900, `scale ${k} leaves room for ${k + 1}`);
+  // The whole page as a user sees it, for looking at.
+  await page.screenshot({ path: path.join(OUT, 'page-picture.png') });
   const png = await page.screenshot({ clip: { x: c.x, y: c.y, width: c.cw, height: c.ch } });
   const seen = lib.readPng(Buffer.from(png));
   save('canvas-scaled', seen);
@@ -267,6 +275,7 @@ test('drop files into the menu', async (ctx) => {
     check(Buffer.from(back).equals(fs.readFileSync(path.join(PICS, f))), `readFile(${f}) is not the dropped file`);
   }
   save('menu', await waitPixels(page, full.shot('menu'), 'the menu listing the dropped files'));
+  await page.screenshot({ path: path.join(OUT, 'page-menu.png') });
   // Enter shows the first file of the list, as in the native menu.
   await page.focus('#screen');
   const shown = nativeRun(DROPPED, '{Enter}{Shot pic}{Esc}{Esc}', []);
@@ -287,13 +296,13 @@ test('file picker', async (ctx) => {
 
 // ---- A writer's file offered for download ---------------------------------------------
 test('Z writes a PCX offered for download', async (ctx) => {
-  const n = nativeRun(['P256.GIF'], '{Shot before}ZYN{Shot after}{Esc}', ['/Z', 'P256.GIF']);
+  const n = nativeRun(['P256.GIF'], 'ZYN', ['/Z', 'P256.GIF']);
   const want = fs.readFileSync(path.join(n.dir, 'P256.PCX'));
   const page = await open(ctx, q({ open: 't/P256.GIF', args: '/Z', scale: 1 }));
   await lib.waitState(page);
   const before = await lib.pixels(page);
   await lib.keys(page, 'ZYN');
-  expectSame(await lib.pixels(page), n.shot('after'), 'the screen after Z Y N');
+  expectSame(await lib.pixels(page), n.shot('end'), 'the screen after Z Y N');
   const written = await page.evaluate(() => window.dornel.written());
   check(JSON.stringify(written) === '["P256.PCX"]', `written(): ${JSON.stringify(written)}`);
   const links = await page.$$eval('#downloads a', (as) => as.map((a) => ({ name: a.getAttribute('download'), href: a.href })));
