@@ -1,11 +1,14 @@
 // DORNEL's web page: the canvas, the keys and the pointer, drive C: in
 // memory, the files the program writes offered as downloads, and
-// window.dornel for scripts and tests. Built in front of emscripten's loader
-// (dornel.js), so it shares its scope: Module, FS, HEAPU8.
+// window.dornel for scripts and tests. Built after emscripten's loader in
+// dornel.js, which defines createDornel(): each run of the program is an
+// instance of its own (a program that ended starts again fresh), and drive
+// C: is carried from one run to the next.
 //
 // Address: ?open=URL (a picture of the same origin, shown at once),
 // &scale=N (whole steps; 1 draws the screen 1:1 at the top-left corner),
 // &keys=SCRIPT (a key script, as --keys), &args=A B (more DOS arguments).
+(function () {
 "use strict";
 
 const DRIVE = "/c";  // drive C:, the program's current directory
@@ -14,6 +17,8 @@ const pageParams = new URLSearchParams(location.search);
 const pageScale = Math.max(0, parseInt(pageParams.get("scale") || "0", 10) || 0);
 
 const dornelPage = {
+  run: null,            // the instance of the program running or last run
+  pending: [],          // files given before the first run started: {name, data, readOnly}
   queue: [],            // input events for the front end, oldest first
   known: new Map(),     // file on C: -> "size:mtime" as last seen
   written: [],          // {name, url} in the order the program wrote them
@@ -31,11 +36,16 @@ const dornel = (window.dornel = {
     return { width: s.width, height: s.height };
   },
   files() {
+    if (!dornelPage.run) return dornelPage.pending.map((f) => f.name);
     return driveFiles();
   },
   readFile(name) {
+    if (!dornelPage.run) {
+      const f = dornelPage.pending.find((p) => p.name === name);
+      return f ? f.data.slice() : null;
+    }
     try {
-      return FS.readFile(DRIVE + "/" + name).slice();
+      return FS().readFile(DRIVE + "/" + name).slice();
     } catch (e) {
       return null;
     }
@@ -43,17 +53,25 @@ const dornel = (window.dornel = {
   addFile(name, data) {
     putFile(name, data, false);
   },
+  // A new run of the program with ARGS (DOS arguments, a string split at
+  // blanks, or an array), once the last one has ended; drive C: is kept.
+  run(args) {
+    if (dornel.state !== "ended") throw new Error("DORNEL is still running");
+    if (typeof args === "string") args = args.split(" ").filter((a) => a);
+    return startRun(["--state=none", "--", ...(args || [])]);
+  },
   written() {
     return dornelPage.written.map((w) => w.name);
   },
   keys(script) {
     if (dornelPage.ended || dornel.state === "loading") throw new Error("DORNEL is not running");
-    const size = lengthBytesUTF8(script) + 1;
-    const ptr = _malloc(size);
-    stringToUTF8(script, ptr, size);
-    const why = Module._web_add_keys(ptr);
-    _free(ptr);
-    if (why) throw new Error("keys: " + UTF8ToString(why));
+    const m = dornelPage.run;
+    const size = m.lengthBytesUTF8(script) + 1;
+    const ptr = m._malloc(size);
+    m.stringToUTF8(script, ptr, size);
+    const why = m._web_add_keys(ptr);
+    m._free(ptr);
+    if (why) throw new Error("keys: " + m.UTF8ToString(why));
   },
   pixels() {
     const s = pageScreen();
@@ -65,16 +83,22 @@ const dornel = (window.dornel = {
   },
 });
 
+// The file system of the run.
+function FS() {
+  return dornelPage.run.FS;
+}
+
 // ---- the screen ---------------------------------------------------------
 
 // The screen now: from the program while it runs, the last one shown after.
 function pageScreen() {
-  if (!dornelPage.ended && dornel.state !== "loading") {
-    const size = _malloc(8);
-    const ptr = Module._web_snapshot(size);
-    const width = HEAP32[size >> 2], height = HEAP32[(size >> 2) + 1];
-    _free(size);
-    return { width, height, data: new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + width * height * 4)) };
+  const m = dornelPage.run;
+  if (m && !dornelPage.ended && dornel.state !== "loading") {
+    const size = m._malloc(8);
+    const ptr = m._web_snapshot(size);
+    const width = m.HEAP32[size >> 2], height = m.HEAP32[(size >> 2) + 1];
+    m._free(size);
+    return { width, height, data: new Uint8ClampedArray(m.HEAPU8.subarray(ptr, ptr + width * height * 4)) };
   }
   const f = dornelPage.frame;
   if (!f) return { width: 0, height: 0, data: new Uint8ClampedArray(0) };
@@ -121,23 +145,27 @@ function drawFrame() {
   ctx.drawImage(off, 0, 0, w, h);
 }
 
-Module.dornelPresent = function (ptr, width, height) {
-  let f = dornelPage.frame;
-  if (!f || f.width !== width || f.height !== height) f = dornelPage.frame = new ImageData(width, height);
-  f.data.set(HEAPU8.subarray(ptr, ptr + width * height * 4));
-  drawFrame();
-};
-
-Module.dornelState = function (state) {
-  if (!dornelPage.ended) dornel.state = state;
-};
-
-Module.dornelTitle = function (name) {
-  document.title = name ? name + " - DORNEL" : "DORNEL";
-};
-
-Module.dornelTakeEvent = function () {
-  return dornelPage.queue.shift();
+// What the front end (src/host/web/web_front.cpp) calls.
+const frontCalls = {
+  // The screen as RGBA bytes.
+  dornelPresent(rgba, width, height) {
+    let f = dornelPage.frame;
+    if (!f || f.width !== width || f.height !== height) f = dornelPage.frame = new ImageData(width, height);
+    f.data.set(rgba);
+    drawFrame();
+  },
+  dornelState(state) {
+    if (!dornelPage.ended) dornel.state = state;
+  },
+  dornelTitle(name) {
+    document.title = name ? name + " - DORNEL" : "DORNEL";
+  },
+  dornelTakeEvent() {
+    return dornelPage.queue.shift();
+  },
+  dornelCheckFiles() {
+    checkFiles();
+  },
 };
 
 window.addEventListener("resize", drawFrame);
@@ -187,15 +215,15 @@ function onPointer(e) {
 function driveFiles() {
   let names = [];
   try {
-    names = FS.readdir(DRIVE);
+    names = FS().readdir(DRIVE);
   } catch (e) {
     return [];
   }
-  return names.filter((n) => n !== "." && n !== ".." && FS.isFile(FS.stat(DRIVE + "/" + n).mode));
+  return names.filter((n) => n !== "." && n !== ".." && FS().isFile(FS().stat(DRIVE + "/" + n).mode));
 }
 
 function fileSign(name) {
-  const st = FS.stat(DRIVE + "/" + name);
+  const st = FS().stat(DRIVE + "/" + name);
   return st.size + ":" + st.mtime.getTime();
 }
 
@@ -204,19 +232,25 @@ function fileSign(name) {
 function putFile(name, data, readOnly) {
   name = String(name).replace(/^.*[\\/]/, "");
   if (!name || name === "." || name === "..") throw new Error("no file name");
-  const path = DRIVE + "/" + name;
+  data = data instanceof Uint8Array ? data : new Uint8Array(data);
+  if (!dornelPage.run) {  // before the first run: kept until it starts
+    dornelPage.pending = dornelPage.pending.filter((f) => f.name !== name);
+    dornelPage.pending.push({ name, data: data.slice(), readOnly });
+    return name;
+  }
+  const fs = FS(), path = DRIVE + "/" + name;
   try {
-    FS.chmod(path, 0o644);  // a file of that name is replaced
+    fs.chmod(path, 0o644);  // a file of that name is replaced
   } catch (e) {}
-  FS.writeFile(path, data instanceof Uint8Array ? data : new Uint8Array(data));
-  if (readOnly) FS.chmod(path, 0o444);
+  fs.writeFile(path, data);
+  if (readOnly) fs.chmod(path, 0o444);
   dornelPage.known.set(name, fileSign(name));
   return name;
 }
 
 // After the program ran: files new or changed on C: are offered as
 // downloads (the newest last), files gone are taken off.
-Module.dornelCheckFiles = function () {
+function checkFiles() {
   const now = new Set(driveFiles());
   for (const name of now) {
     const sign = fileSign(name);
@@ -229,7 +263,7 @@ Module.dornelCheckFiles = function () {
     dornelPage.known.delete(name);
     dropDownload(name);
   }
-};
+}
 
 function dropDownload(name) {
   const i = dornelPage.written.findIndex((w) => w.name === name);
@@ -242,7 +276,7 @@ function dropDownload(name) {
 
 function offerDownload(name) {
   dropDownload(name);
-  const data = FS.readFile(DRIVE + "/" + name);
+  const data = FS().readFile(DRIVE + "/" + name);
   const url = URL.createObjectURL(new Blob([data], { type: "application/octet-stream" }));
   const link = document.createElement("a");
   link.download = name;
@@ -280,11 +314,11 @@ function makeZip(names) {
   for (const name of names) {
     let data;
     try {
-      data = FS.readFile(DRIVE + "/" + name);
+      data = FS().readFile(DRIVE + "/" + name);
     } catch (e) {
       continue;
     }
-    const st = FS.stat(DRIVE + "/" + name), t = st.mtime;
+    const st = FS().stat(DRIVE + "/" + name), t = st.mtime;
     const time = (t.getHours() << 11) | (t.getMinutes() << 5) | (t.getSeconds() >> 1);
     const date = (Math.max(t.getFullYear() - 1980, 0) << 9) | ((t.getMonth() + 1) << 5) | t.getDate();
     const nameBytes = enc.encode(name), crc = crc32(data);
@@ -358,34 +392,116 @@ function showMessage() {
   if (m) m.textContent = text;
 }
 
-Module.print = function (line) {
-  const out = document.getElementById("output");
-  if (out) out.textContent += line + "\n";
-};
-
-Module.printErr = function (line) {
-  dornelPage.stderr += line + "\n";
-  showMessage();
-};
-
 function endRun(code) {
   if (dornelPage.ended) return;
   dornelPage.ended = true;
   dornel.exitCode = code;
   dornel.state = "ended";
   showMessage();
+  document.getElementById("run").disabled = false;
 }
 
-Module.onExit = endRun;
-Module.onAbort = function (what) {
-  dornelPage.stderr += "dornex: stopped: " + what + "\n";
-  endRun(1);
-};
+// ---- runs -----------------------------------------------------------------
 
-// ---- start ----------------------------------------------------------------
+// The files of drive C: now: {name, data, readOnly}.
+function driveContents() {
+  if (!dornelPage.run) return dornelPage.pending;
+  return driveFiles().map((name) => {
+    const path = DRIVE + "/" + name;
+    return { name, data: FS().readFile(path), readOnly: !(FS().stat(path).mode & 0o200) };
+  });
+}
 
+// A fresh instance of the program with drive C: as it was, started with
+// HOST_ARGS (host options, "--", DOS arguments); OPENED is a file to add
+// read-only first.
+async function startRun(hostArgs, opened) {
+  dornel.state = "loading";
+  dornel.exitCode = undefined;
+  dornelPage.ended = false;
+  dornelPage.stderr = "";
+  dornelPage.queue = [];
+  showMessage();
+  document.getElementById("run").disabled = true;
+  document.getElementById("output").textContent = "";
+  let run;
+  try {
+    run = await createDornel({
+      ...frontCalls,
+      print(line) {
+        document.getElementById("output").textContent += line + "\n";
+      },
+      printErr(line) {
+        if (dornelPage.run !== run) return;
+        dornelPage.stderr += line + "\n";
+        showMessage();
+      },
+      onExit(code) {
+        if (dornelPage.run === run) endRun(code);
+      },
+      onAbort(what) {
+        if (dornelPage.run !== run) return;
+        dornelPage.stderr += "dornex: stopped: " + what + "\n";
+        endRun(1);
+      },
+    });
+  } catch (e) {
+    dornelPage.stderr += "dornex: the program could not be loaded: " + e + "\n";
+    endRun(1);
+    return;
+  }
+  // Files given while the instance loaded are among them.
+  const files = driveContents();
+  if (opened) files.push(opened);
+  dornelPage.run = run;
+  run.FS.mkdir(DRIVE);
+  run.FS.chdir(DRIVE);
+  dornelPage.known = new Map();
+  for (const f of files) putFile(f.name, f.data, f.readOnly);
+  for (const w of dornelPage.written) if (dornelPage.known.has(w.name)) dornelPage.known.set(w.name, fileSign(w.name));
+  dornel.state = "running";
+  screenCanvas().focus();
+  run.callMain(hostArgs);
+}
+
+// Files from a drop or the picker, all read before any is put on C:. The
+// file menu lists them when it reads its list again (F9 Enter).
 async function addDropped(files) {
-  for (const file of files) putFile(file.name, new Uint8Array(await file.arrayBuffer()), false);
+  const read = await Promise.all(files.map((f) => f.arrayBuffer()));
+  files.forEach((f, i) => putFile(f.name, new Uint8Array(read[i]), false));
+  const hint = document.getElementById("hint");
+  if (hint && files.length) {
+    hint.textContent = files.length + (files.length === 1 ? " file" : " files") +
+      " put on C:" + (dornelPage.run && !dornelPage.ended ? " (in the file menu, F9 Enter lists them)" : "");
+  }
+}
+
+// The first run: the address says what it shows.
+async function firstRun() {
+  const args = ["--state=none"];
+  const keys = pageParams.get("keys");
+  if (keys) args.push("--keys=" + keys);
+  args.push("--");
+  const extra = pageParams.get("args");
+  if (extra) args.push(...extra.split(" ").filter((a) => a));
+  const open = pageParams.get("open");
+  let opened = null;
+  if (open) {
+    const url = new URL(open, location.href);
+    try {
+      if (url.origin !== location.origin) throw new Error("not of this page's origin");
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(response.status + " " + response.statusText);
+      const name = decodeURIComponent(url.pathname.replace(/^.*\//, ""));
+      opened = { name, data: new Uint8Array(await response.arrayBuffer()), readOnly: true };
+      args.push(name);
+    } catch (e) {
+      dornelPage.stderr += "dornex: cannot fetch " + open + ": " + e.message + "\n";
+      endRun(2);
+      return;
+    }
+  }
+  await startRun(args, opened);
 }
 
 function startPage() {
@@ -407,43 +523,16 @@ function startPage() {
     });
   });
   document.getElementById("download-all").addEventListener("click", downloadAll);
+  document.getElementById("run").addEventListener("click", () => {
+    if (dornel.state === "ended") dornel.run(document.getElementById("command").value);
+  });
+  document.getElementById("command").addEventListener("keydown", (e) => {
+    if (e.key === "Enter" && dornel.state === "ended") dornel.run(e.target.value);
+  });
   if (pageScale === 1) document.body.classList.add("one-to-one");
+  firstRun();
 }
 
-async function startProgram() {
-  FS.mkdir(DRIVE);
-  FS.chdir(DRIVE);
-  const args = ["--state=none"];
-  const keys = pageParams.get("keys");
-  if (keys) args.push("--keys=" + keys);
-  args.push("--");
-  const extra = pageParams.get("args");
-  if (extra) args.push(...extra.split(" ").filter((a) => a));
-  const open = pageParams.get("open");
-  if (open) {
-    const url = new URL(open, location.href);
-    try {
-      if (url.origin !== location.origin) throw new Error("not of this page's origin");
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(response.status + " " + response.statusText);
-      const name = decodeURIComponent(url.pathname.replace(/^.*\//, ""));
-      args.push(putFile(name, new Uint8Array(await response.arrayBuffer()), true));
-    } catch (e) {
-      dornelPage.stderr += "dornex: cannot fetch " + open + ": " + e.message + "\n";
-      endRun(2);
-      return;
-    }
-  }
-  dornel.state = "running";
-  screenCanvas().focus();
-  Module.callMain(args);
-}
-
-Module.onRuntimeInitialized = function () {
-  const go = () => {
-    startPage();
-    startProgram();
-  };
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", go);
-  else go();
-};
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", startPage);
+else startPage();
+})();

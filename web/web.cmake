@@ -1,7 +1,8 @@
 # The web page, built with emscripten (scripts/web.sh):
 #   emcmake cmake -S . -B build-web -DDORNEL_WEB=ON && cmake --build build-web
-# makes build-web/site/: index.html, dornel.js (emscripten's loader with the
-# page's script web/page.js in front) and dornel.wasm. The host is the native
+# makes build-web/site/: index.html, dornel.js (emscripten's loader, a
+# factory of program instances, followed by the page's script web/page.js)
+# and dornel.wasm. The host is the native
 # one with the page's front end (src/host/web) in place of the window, and no
 # libpng (screenshots are refused; the page reads its canvas instead).
 if(NOT EMSCRIPTEN)
@@ -20,11 +21,11 @@ set_target_properties(dornel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${
 # its input checks, so that the page runs meanwhile. Its files live in memory.
 target_link_options(dornel PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sENVIRONMENT=web
+  -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createDornel
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=5242880
   -sEXPORTED_FUNCTIONS=_main,_web_snapshot,_web_add_keys,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
-  --pre-js ${CMAKE_SOURCE_DIR}/web/page.js)
+  --extern-post-js ${CMAKE_SOURCE_DIR}/web/page.js)
 set_property(TARGET dornel APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page.js)
 
 add_custom_command(OUTPUT ${WEB_SITE}/index.html

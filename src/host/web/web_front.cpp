@@ -36,7 +36,7 @@ EM_JS(int, page_take_event, (char* key, int key_size, char* code, int code_size,
   return e.kind;
 });
 EM_JS(void, page_present, (const uint8_t* rgba, int width, int height), {
-  Module.dornelPresent(rgba, width, height);
+  Module.dornelPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(void, page_state, (int waiting), { Module.dornelState(waiting ? "waiting" : "running"); });
 EM_JS(void, page_check_files, (), { Module.dornelCheckFiles(); });
