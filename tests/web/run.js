@@ -259,28 +259,33 @@ test('Alt X on an opened file', async (ctx) => {
 });
 
 // ---- Dropped files and the menu -------------------------------------------------------
+// Files dropped while the menu shows land on C:; the menu lists them when it
+// reads its list again (F9, Enter: the same path), as the native menu does
+// for files that were there from the start.
 const DROPPED = ['RED.GIF', 'PAT.GIF', 'P8.PCX'];
 
 test('drop files into the menu', async (ctx) => {
-  const empty = nativeRun([], '{Shot menu}{Esc}', []);
-  const full = nativeRun(DROPPED, '{Shot menu}{Esc}', []);
+  const empty = nativeRun([], '', []);
+  const full = nativeRun(DROPPED, '{F9}{Enter}', []);
+  const shown = nativeRun(DROPPED, '{F9}{Enter}{Enter}', []);
   const page = await open(ctx, q({ scale: 1 }));
   await lib.waitState(page);
-  save('menu-empty', await waitPixels(page, empty.shot('menu'), 'the menu of an empty C:'));
+  save('menu-empty', await waitPixels(page, empty.shot('end'), 'the menu of an empty C:'));
   await lib.drop(page, DROPPED.map((name) => ({ name, data: fs.readFileSync(path.join(PICS, name)) })));
-  const files = await page.evaluate(() => window.dornel.files());
-  for (const f of DROPPED) check(files.includes(f), `files() after the drop: ${JSON.stringify(files)}`);
+  await page.waitForFunction((n) => n.every((f) => window.dornel.files().includes(f)), { timeout: 10000 }, DROPPED)
+    .catch(async () => { throw new Error(`files() after the drop: ${JSON.stringify(await page.evaluate(() => window.dornel.files()))}`); });
   for (const f of DROPPED) {
     const back = await page.evaluate((name) => Array.from(window.dornel.readFile(name) || []), f);
     check(Buffer.from(back).equals(fs.readFileSync(path.join(PICS, f))), `readFile(${f}) is not the dropped file`);
   }
-  save('menu', await waitPixels(page, full.shot('menu'), 'the menu listing the dropped files'));
+  await page.focus('#screen');
+  await press(page, 'F9');
+  await press(page, 'Enter');
+  save('menu', await waitPixels(page, full.shot('end'), 'the menu listing the dropped files'));
   await page.screenshot({ path: path.join(OUT, 'page-menu.png') });
   // Enter shows the first file of the list, as in the native menu.
-  await page.focus('#screen');
-  const shown = nativeRun(DROPPED, '{Enter}{Shot pic}{Esc}{Esc}', []);
   await press(page, 'Enter');
-  save('menu-enter', await waitPixels(page, shown.shot('pic'), 'Enter in the menu'));
+  save('menu-enter', await waitPixels(page, shown.shot('end'), 'Enter in the menu'));
 });
 
 test('file picker', async (ctx) => {
@@ -290,8 +295,11 @@ test('file picker', async (ctx) => {
   check(input, 'no #picker');
   await input.uploadFile(path.join(PICS, 'PAT.GIF'), path.join(PICS, 'TCM.TGA'));
   await page.waitForFunction(() => window.dornel.files().includes('TCM.TGA'), { timeout: 10000 });
-  const full = nativeRun(['PAT.GIF', 'TCM.TGA'], '{Shot menu}{Esc}', []);
-  await waitPixels(page, full.shot('menu'), 'the menu listing the picked files');
+  const full = nativeRun(['PAT.GIF', 'TCM.TGA'], '{F9}{Enter}', []);
+  await page.focus('#screen');
+  await press(page, 'F9');
+  await press(page, 'Enter');
+  await waitPixels(page, full.shot('end'), 'the menu listing the picked files');
 });
 
 // ---- A writer's file offered for download ---------------------------------------------
@@ -346,12 +354,22 @@ test('Z writes a PCX offered for download', async (ctx) => {
 });
 
 // ---- A slideshow ----------------------------------------------------------------------
+// ?args=/@SHOW on an empty C: ends as the native run does; the slide file
+// and its pictures dropped, the page's command line runs the show again.
 test('slideshow from dropped files', async (ctx) => {
   const names = ['SHOW.SLD', 'RED.GIF', 'PAT.GIF'];
+  const none = nativeRun([], '', ['/@SHOW']);
   const n = nativeRun(names, '{Wait 0.3}{Shot first}{Wait 1.2}{Shot second}{Esc}', ['/@SHOW']);
   check(lib.differs(n.shot('first'), n.shot('second')), 'native: the two slides look the same');
   const page = await open(ctx, q({ args: '/@SHOW', scale: 1 }));
+  await lib.waitState(page, ['ended']);
+  const r = await page.evaluate(() => ({ code: window.dornel.exitCode, out: document.querySelector('#output').textContent }));
+  check(r.code === none.run.status && r.out.trim() === none.run.stdout.trim(),
+    `without the slide file: ${JSON.stringify(r)}, native ${none.run.status} ${JSON.stringify(none.run.stdout)}`);
   await lib.drop(page, names.map((name) => ({ name, data: fs.readFileSync(path.join(PICS, name)) })));
+  await page.waitForFunction((n) => n.every((f) => window.dornel.files().includes(f)), { timeout: 10000 }, names);
+  await page.type('#command', '/@SHOW');
+  await page.keyboard.press('Enter');
   // The show cycles: each slide comes, the first comes back.
   save('slide-1', await waitPixels(page, n.shot('first'), 'the first slide'));
   save('slide-2', await waitPixels(page, n.shot('second'), 'the second slide'));
