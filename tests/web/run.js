@@ -241,6 +241,19 @@ test('keys from ?keys=', async (ctx) => {
   expectSame(await lib.pixels(page), m.shot('a'), 'dornel.keys({Alt+F10})');
 });
 
+// ---- The mouse -----------------------------------------------------------------------
+// The right button in the viewer opens the help box, Escape closes it.
+test('mouse in the viewer', async (ctx) => {
+  const help = nativeRun(['P256.GIF'], '{Click R 320 100}', ['/Z', 'P256.GIF']);
+  const closed = nativeRun(['P256.GIF'], '{Click R 320 100}{Esc}', ['/Z', 'P256.GIF']);
+  const page = await open(ctx, q({ open: 't/P256.GIF', args: '/Z', scale: 1 }));
+  await lib.waitState(page);
+  await page.mouse.click(160, 100, { button: 'right', delay: 150 });
+  save('mouse-help', await waitPixels(page, help.shot('end'), 'the help box after a right click'));
+  await press(page, 'Escape');
+  await waitPixels(page, closed.shot('end'), 'the help box closed');
+});
+
 // ---- Alt X on a file from the page's origin ------------------------------------------
 test('Alt X on an opened file', async (ctx) => {
   const n = nativeRun(['P256.GIF'], '{Alt+X}y{Shot asked}{Wait 2}{Shot after}{Esc}', ['/Z', 'P256.GIF'], ['P256.GIF']);
