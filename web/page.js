@@ -52,6 +52,7 @@ const dornel = (window.dornel = {
   },
   addFile(name, data) {
     putFile(name, data, false);
+    driveChanged();
   },
   // A new run of the program with ARGS (DOS arguments, a string split at
   // blanks, or an array), once the last one has ended; drive C: is kept.
@@ -246,6 +247,11 @@ function putFile(name, data, readOnly) {
   if (readOnly) fs.chmod(path, 0o444);
   dornelPage.known.set(name, fileSign(name));
   return name;
+}
+
+// The program, if it runs, reads C:'s names again when it next lists it.
+function driveChanged() {
+  if (dornelPage.run && !dornelPage.ended) dornelPage.run._web_drive_changed();
 }
 
 // After the program ran: files new or changed on C: are offered as
@@ -465,14 +471,15 @@ async function startRun(hostArgs, opened) {
 }
 
 // Files from a drop or the picker, all read before any is put on C:. The
-// file menu lists them when it reads its list again (F9 Enter).
+// file menu lists them when it reads its list again (F9 * Enter).
 async function addDropped(files) {
   const read = await Promise.all(files.map((f) => f.arrayBuffer()));
   files.forEach((f, i) => putFile(f.name, new Uint8Array(read[i]), false));
+  driveChanged();
   const hint = document.getElementById("hint");
   if (hint && files.length) {
     hint.textContent = files.length + (files.length === 1 ? " file" : " files") +
-      " put on C:" + (dornelPage.run && !dornelPage.ended ? " (in the file menu, F9 Enter lists them)" : "");
+      " put on C:" + (dornelPage.run && !dornelPage.ended ? " (in the file menu, F9 * Enter lists them)" : "");
   }
 }
 

@@ -23,7 +23,7 @@ target_link_options(dornel PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createDornel
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=5242880
-  -sEXPORTED_FUNCTIONS=_main,_web_snapshot,_web_add_keys,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_web_snapshot,_web_add_keys,_web_drive_changed,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   --extern-post-js ${CMAKE_SOURCE_DIR}/web/page.js)
 set_property(TARGET dornel APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page.js)

@@ -8,6 +8,7 @@
 
 #include "host/run.h"
 #include "host/web/web_front.h"
+#include "machine/dos.h"
 
 extern "C" {
 
@@ -20,6 +21,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_add_keys(const char* script) {
   host::web_keys_added();
   return nullptr;
 }
+
+// The page put files on C: while the program runs.
+EMSCRIPTEN_KEEPALIVE void web_drive_changed() { mach::dos_host_files_changed(); }
 
 }  // extern "C"
 
