@@ -273,14 +273,14 @@ test('Alt X on an opened file', async (ctx) => {
 
 // ---- Dropped files and the menu -------------------------------------------------------
 // Files dropped while the menu shows land on C:; the menu lists them when it
-// reads its list again (F9, Enter: the same path), as the native menu does
-// for files that were there from the start.
+// reads its list again (F9, *, Enter: all files of the same folder), as the
+// native menu does for files that were there from the start.
 const DROPPED = ['RED.GIF', 'PAT.GIF', 'P8.PCX'];
 
 test('drop files into the menu', async (ctx) => {
   const empty = nativeRun([], '', []);
-  const full = nativeRun(DROPPED, '{F9}{Enter}', []);
-  const shown = nativeRun(DROPPED, '{F9}{Enter}{Enter}', []);
+  const full = nativeRun(DROPPED, '{F9}*{Enter}', []);
+  const shown = nativeRun(DROPPED, '{F9}*{Enter}{Enter}', []);
   const page = await open(ctx, q({ scale: 1 }));
   await lib.waitState(page);
   save('menu-empty', await waitPixels(page, empty.shot('end'), 'the menu of an empty C:'));
@@ -293,6 +293,7 @@ test('drop files into the menu', async (ctx) => {
   }
   await page.focus('#screen');
   await press(page, 'F9');
+  await press(page, 'Shift+Digit8');
   await press(page, 'Enter');
   save('menu', await waitPixels(page, full.shot('end'), 'the menu listing the dropped files'));
   await page.screenshot({ path: path.join(OUT, 'page-menu.png') });
@@ -308,9 +309,10 @@ test('file picker', async (ctx) => {
   check(input, 'no #picker');
   await input.uploadFile(path.join(PICS, 'PAT.GIF'), path.join(PICS, 'TCM.TGA'));
   await page.waitForFunction(() => window.dornel.files().includes('TCM.TGA'), { timeout: 10000 });
-  const full = nativeRun(['PAT.GIF', 'TCM.TGA'], '{F9}{Enter}', []);
+  const full = nativeRun(['PAT.GIF', 'TCM.TGA'], '{F9}*{Enter}', []);
   await page.focus('#screen');
   await press(page, 'F9');
+  await press(page, 'Shift+Digit8');
   await press(page, 'Enter');
   await waitPixels(page, full.shot('end'), 'the menu listing the picked files');
 });
