@@ -19,15 +19,27 @@ const [site, pics, nativeMs, reps] = process.argv.slice(2);
 const N = Number(reps || 5);
 const NATIVE = Number(nativeMs);
 
-// The page notes the time of each state it enters (a 1 ms timer, which runs
-// whenever the program yields to the page).
+// The page notes the time at which it first enters each state: window.dornel
+// is caught as the page sets it, and its state made a property that records
+// every change as it happens.
 function recordStates() {
   window.dornelStates = {};
-  const id = setInterval(() => {
-    const s = window.dornel && window.dornel.state;
-    if (s && !(s in window.dornelStates)) window.dornelStates[s] = performance.now();
-    if (s === 'waiting' || s === 'ended') clearInterval(id);
-  }, 1);
+  const record = (s) => {
+    if (!(s in window.dornelStates)) window.dornelStates[s] = performance.now();
+  };
+  let dornel;
+  Object.defineProperty(window, 'dornel', {
+    configurable: true,
+    get: () => dornel,
+    set(v) {
+      let state = v.state;
+      record(state);
+      Object.defineProperty(v, 'state', {
+        enumerable: true, configurable: true, get: () => state, set(x) { state = x; record(x); },
+      });
+      dornel = v;
+    },
+  });
 }
 
 async function timed(browser, base, query) {
@@ -61,6 +73,16 @@ async function main() {
     const got = await lib.pixels(p.page);
     const d = lib.differs(got, want);
     if (d) throw new Error(`the page's screen is not the native one: ${d}`);
+    // The same picture again in the same page: a new run of the program
+    // once this one ended (its code compiled and warm by then).
+    await p.page.evaluate(() => window.dornel.keys('{Esc}'));
+    await lib.waitState(p.page, ['ended']);
+    p.again = await p.page.evaluate(async () => {
+      window.dornelStates = {};
+      window.dornel.run('/A BIG.GIF');
+      while (!window.dornelStates.waiting && !window.dornelStates.ended) await new Promise((r) => setTimeout(r, 5));
+      return window.dornelStates.waiting - window.dornelStates.running;
+    });
     pic.push(p);
     await p.page.close();
     const m = await timed(browser, server.url, '');
@@ -73,18 +95,23 @@ async function main() {
   console.log('ms from the navigation\'s start: the load event; the .wasm received; the program started');
   console.log('(state "running": the .wasm compiled, the picture fetched); the program waiting for a key');
   console.log('(the menu of an empty C:, the picture)');
-  console.log(`repetition            load event  .wasm in   running   menu waits  picture waits`);
-  const row = (label, l, w, r, m, p) => console.log(`${label.padEnd(20)}${f(l)}  ${f(w)}  ${f(r)}   ${f(m)}     ${f(p)}`);
-  for (let i = 0; i < N; i++) row(String(i + 1), pic[i].load, pic[i].wasm, pic[i].running, menu[i].ready, pic[i].ready);
+  console.log(`                      the picture's page                           the menu's page`);
+  console.log(`repetition            load event  .wasm in   running   waits          running     waits`);
+  const row = (label, l, w, r, p, mr, m) => console.log(`${label.padEnd(20)}${f(l)}  ${f(w)}  ${f(r)}  ${f(p)}       ${f(mr)}  ${f(m)}`);
+  for (let i = 0; i < N; i++) row(String(i + 1), pic[i].load, pic[i].wasm, pic[i].running, pic[i].ready, menu[i].running, menu[i].ready);
   const med = (k, a = pic) => median(a.map((p) => p[k]));
   const load = med('load'), running = med('running'), ready = med('ready'), menuReady = med('ready', menu);
-  row('median', load, med('wasm'), running, menuReady, ready);
+  row('median', load, med('wasm'), running, ready, med('running', menu), menuReady);
   console.log(`native headless run (median): ${NATIVE.toFixed(1)} ms`);
   // The page is loaded when the program can start: the program's run from
   // there on is what the native run does.
   const run = median(pic.map((p) => p.ready - p.running));
   const goal = 3 * NATIVE + running;
   console.log(`the program's run in the page (running to waiting, median): ${run.toFixed(0)} ms = ${(run / NATIVE).toFixed(1)} x native`);
+  const again = median(pic.map((p) => p.again));
+  console.log(`the same run again in the same page (median of ${pic.map((p) => p.again.toFixed(0)).join(', ')}): ${again.toFixed(0)} ms = ${(again / NATIVE).toFixed(1)} x native`);
+  const boot = median(menu.map((m) => m.ready - m.running));
+  console.log(`the program's start to its menu in the page (median): ${boot.toFixed(0)} ms`);
   console.log(`first picture ${ready.toFixed(0)} ms; goal 3 x native + page load (to "running") = ${goal.toFixed(0)} ms: ${ready <= goal ? 'met' : 'MISSED'}`);
 
   console.log('\nfile                 bytes     gzip -9');
