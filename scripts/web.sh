@@ -30,8 +30,14 @@ fi
 # Debian's emscripten finds its JavaScript modules (acorn) there, also when
 # the node first on PATH is not Debian's.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# ccache keeps the compiled files between builds, as for the native build.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [ ! -f build-web/CMakeCache.txt ]; then
-  emcmake cmake -S . -B build-web -DDORNEL_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+  emcmake cmake -S . -B build-web -DDORNEL_WEB=ON -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 fi
 cmake --build build-web -j"$(nproc)"
 site="$PWD/build-web/site"

@@ -197,6 +197,8 @@ function onKeyDown(e) {
 function onPointer(e) {
   const canvas = screenCanvas(), f = dornelPage.frame;
   if (!f) return;
+  if (e.type === "mouseup" && !dornelPage.pressed) return;  // not a press on the canvas
+  dornelPage.pressed = (e.buttons & 3) !== 0;
   const r = canvas.getBoundingClientRect();
   if (r.width <= 0 || r.height <= 0) return;
   const x = Math.floor(((e.clientX - r.left) * f.width) / r.width);
@@ -514,7 +516,9 @@ async function firstRun() {
 function startPage() {
   const canvas = screenCanvas();
   canvas.addEventListener("keydown", onKeyDown);
-  for (const type of ["mousemove", "mousedown", "mouseup"]) canvas.addEventListener(type, onPointer);
+  for (const type of ["mousemove", "mousedown"]) canvas.addEventListener(type, onPointer);
+  // A button let go outside the canvas is let go for the program too.
+  window.addEventListener("mouseup", onPointer);
   canvas.addEventListener("mousedown", () => canvas.focus());
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   document.addEventListener("dragover", (e) => e.preventDefault());
