@@ -111,8 +111,8 @@ async function open(ctx, query, viewport) {
 const q = (params) => Object.entries(params).map(([k, v]) => `${k}=${encodeURIComponent(v)}`).join('&');
 
 // ---- Pictures by ?open=, against native and an independent decode ----------------
-// file, the checker of tests/e2e and its options (PICTURE is replaced by the
-// file, or by a second decoder's PNG).
+// file, the checker of tests/e2e that compares the page's screen with
+// Pillow's decode of the file, and its options.
 const OPENED = [
   ['P256.GIF', 'picture_compare.py', []],
   ['P8.PCX', 'picture_compare.py', []],
@@ -126,8 +126,8 @@ for (const [file, checker, opts] of OPENED) {
     check(await lib.waitState(page) === 'waiting', 'not waiting');
     const got = await lib.pixels(page);
     const shot = save(`open-${file}`, got);
-    const n = nativeRun([file], '{Shot s}{Esc}', ['/Z', file]);
-    expectSame(got, n.shot('s'), `${file} against the native screenshot`);
+    const n = nativeRun([file], '', ['/Z', file]);
+    expectSame(got, n.shot('end'), `${file} against the native screenshot`);
     const mode = await page.evaluate(() => window.dornel.mode());
     check(mode.width === got.width && mode.height === got.height,
       `mode() ${JSON.stringify(mode)} for pixels of ${got.width} x ${got.height}`);
