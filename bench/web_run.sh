@@ -4,6 +4,8 @@
 # Debian's headless Chromium, N repetitions, beside the median of N native
 # headless runs (dornex --host=headless /A GIF); then the page's file sizes.
 # usage: bench/web_run.sh DORNEX [N]   (after scripts/web.sh build)
+# DORNEL_CHROMIUM_FLAGS adds Chromium flags, e.g. --js-flags=--no-wasm-lazy-compilation
+# (every function of the .wasm compiled before the program starts).
 set -euo pipefail
 DORNEX="$(realpath "$1")"
 HERE="$(dirname "$(realpath "$0")")"

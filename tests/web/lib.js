@@ -64,7 +64,9 @@ async function launch() {
     args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run',
       // Screenshots of the canvas in plain sRGB, as the page drew them.
-      '--force-color-profile=srgb'],
+      '--force-color-profile=srgb',
+      // More flags for experiments (bench/web_run.sh), blank-separated.
+      ...(process.env.DORNEL_CHROMIUM_FLAGS || '').split(' ').filter((a) => a)],
     defaultViewport: { width: 1280, height: 1024, deviceScaleFactor: 1 },
   });
   const close = browser.close.bind(browser);
