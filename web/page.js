@@ -30,6 +30,9 @@ const dornelPage = {
 const dornel = (window.dornel = {
   state: "loading",
   exitCode: undefined,
+  // Milliseconds from the page's start: the run's instance ready, the program
+  // started, and first waiting for input.
+  timing: {},
   message: "",
   mode() {
     const s = pageScreen();
@@ -156,7 +159,9 @@ const frontCalls = {
     drawFrame();
   },
   dornelState(state) {
-    if (!dornelPage.ended) dornel.state = state;
+    if (dornelPage.ended) return;
+    dornel.state = state;
+    if (state === "waiting" && !dornel.timing.waiting) dornel.timing.waiting = performance.now();
   },
   dornelTitle(name) {
     document.title = name ? name + " - DORNEL" : "DORNEL";
@@ -462,6 +467,7 @@ async function startRun(hostArgs, opened) {
   const files = driveContents();
   if (opened) files.push(opened);
   dornelPage.run = run;
+  dornel.timing = { loaded: performance.now() };
   run.FS.mkdir(DRIVE);
   run.FS.chdir(DRIVE);
   dornelPage.known = new Map();
@@ -469,6 +475,7 @@ async function startRun(hostArgs, opened) {
   for (const w of dornelPage.written) if (dornelPage.known.has(w.name)) dornelPage.known.set(w.name, fileSign(w.name));
   dornel.state = "running";
   screenCanvas().focus();
+  dornel.timing.started = performance.now();
   run.callMain(hostArgs);
 }
 

@@ -89,7 +89,7 @@ bool text_mode() {
   return mode <= 3 || mode == 7;
 }
 
-constexpr double kYieldMs = 30;   // while the program works, the page runs this often
+constexpr double kYieldMs = 50;   // while the program works, the page runs (and shows it) this often, as the window presents
 constexpr int kKeyWaitMs = 15;    // a blocking key read sleeps this long per check
 constexpr int kPollWaitMs = 4;    // a program polling (a slide's delay) sleeps this long
 
