@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, a short fuzzing run,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the normal build, the web page in a
+# browser, a short fuzzing run, then the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each stage's time, on standard error when it ends.
@@ -12,8 +13,25 @@ stage() {
 scripts/setup.sh
 stage "setting up and the normal build"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-(cd build && ctest --output-on-failure -j"$(nproc)")
+(cd build && ctest --output-on-failure -j"$(nproc)" -LE web)
 stage "the normal build's tests"
+# The web page: emscripten builds it into build-web/site, and Debian's
+# headless Chromium drives it against the native dornex (tests/web).
+web_missing=()
+for p in emscripten chromium nodejs; do
+  dpkg -s "$p" >/dev/null 2>&1 || web_missing+=("$p")
+done
+command -v npm >/dev/null || web_missing+=(npm)
+if [ ${#web_missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${web_missing[@]}" >/dev/null
+fi
+scripts/web.sh build
+stage "the web build"
+(cd build && ctest --output-on-failure -L web)
+stage "the browser tests"
 # The fuzz stage: every target's saved regression inputs replayed under the
 # sanitizers, then a bounded exploration from the seeds in fuzz/seeds (60 s
 # for GIF, 15 s for each other target; fuzz/run.sh says what fails it).

@@ -24,6 +24,9 @@ class FrontEnd {
   // After the check's work: present the screen; when the program blocks for a
   // key and none came, wait a little for events instead of spinning.
   virtual void after_check(mach::InputCheck kind, bool waiting, bool delivered) = 0;
+  // At a check where the key script is over and the program waits for input
+  // (before after_check): the point where a headless run would end.
+  virtual void script_ran_out() {}
   virtual void close() {}
   // The program began to show the picture in host file `name` (its own name
   // when the host cannot tell); a window names it in its title.
@@ -61,5 +64,11 @@ constexpr const char* kWindowProgram = "dornex-window";
 // `*error` set. Set by dornex-window's main; null in dornex.
 using SdlFrontOpen = FrontEnd*(const WindowOptions& options, std::string* error);
 extern SdlFrontOpen* g_sdl_front_open;
+
+// A host that brings its own front end (the web page) sets this before
+// host_main: every run then shows in the front end it opens, whatever --host
+// says, under the real clock unless --clock says otherwise.
+using OwnFrontOpen = std::unique_ptr<FrontEnd>();
+extern OwnFrontOpen* g_own_front_open;
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/player.h"
 
+#include <iterator>
 #include <utility>
 
 namespace host {
@@ -9,6 +10,14 @@ using mach::InputCheck;
 ScriptPlayer::ScriptPlayer(PlayerPort& port, std::vector<ScriptEvent> events)
     : port_(port), events_(std::move(events)) {
   arm_waits(port_.now_ms());  // Waits at the head of the script count from the start
+}
+
+void ScriptPlayer::append(std::vector<ScriptEvent> more) {
+  const bool was_over = next_ >= events_.size();
+  events_.insert(events_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  idle_since_set_ = false;
+  idle_checks_ = 0;
+  if (was_over) arm_waits(port_.now_ms());
 }
 
 bool ScriptPlayer::finished() const {

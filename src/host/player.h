@@ -55,6 +55,10 @@ class ScriptPlayer {
   // (mouse handler, presenting): notes the draw count the next check compares.
   void end_check();
 
+  // More events after the script's last: played as if written at its end
+  // (Waits at their head count from now when the script was over).
+  void append(std::vector<ScriptEvent> more);
+
   bool last_check_waiting() const { return waiting_; }
   bool finished() const;  // every event delivered and every Wait passed
   size_t position() const { return next_; }

@@ -36,6 +36,8 @@
 namespace host {
 namespace fs = std::filesystem;
 
+OwnFrontOpen* g_own_front_open = nullptr;
+
 void CharOut::put(uint8_t ch, std::string& out) {
   if (pending_cr_) {
     pending_cr_ = false;
@@ -360,6 +362,7 @@ void on_input_check(mach::InputCheck kind) {
     g_run->in_check = false;
     end_script_ran_out();
   }
+  if (r == CheckResult::ran_out) g_run->front->script_ran_out();
   // The front end may take pointer events while it waits; the mouse handler
   // then runs here, inside the check, so that its drawing is not the program's.
   g_run->front->after_check(kind, g_run->player->last_check_waiting(), r == CheckResult::delivered);
@@ -514,6 +517,21 @@ struct ProgramArgs {
 
 }  // namespace
 
+bool add_key_script(const std::string& script, std::string& error) {
+  if (!g_run || !g_run->player) {
+    error = "no run to play keys in";
+    return false;
+  }
+  ScriptParse p = parse_key_script(script);
+  if (!p.ok()) {
+    error = "position " + std::to_string(p.error_pos + 1) + ": " + p.error;
+    return false;
+  }
+  if (!p.events.empty()) g_run->script_given = true;
+  g_run->player->append(std::move(p.events));
+  return true;
+}
+
 int host_main(int argc, char** argv) { return host_main_with(argc, argv, dornel_main); }
 
 int host_main_with(int argc, char** argv, ProgramEntry entry) {
@@ -538,7 +556,7 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
       break;
   }
   // A window run goes on in dornex-window, before anything is read.
-  if (o.batch.format.empty() && o.info.empty() && has_display() &&
+  if (o.batch.format.empty() && o.info.empty() && !g_own_front_open && has_display() &&
       (o.host == FrontKind::sdl || o.host == FrontKind::automatic))
     hand_window_run_over(argv);
   if (!o.batch.format.empty() || !o.info.empty()) {
@@ -563,8 +581,8 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
       return 2;
     }
   }
-  FrontKind kind;
-  run.front = open_front(o, kind);
+  FrontKind kind = FrontKind::sdl;  // a front end of the host's own shows as a window would
+  run.front = g_own_front_open ? g_own_front_open() : open_front(o, kind);
   if (!run.front) return 2;
   o.machine.virtual_clock = resolve_virtual_clock(o.clock, kind);
 

@@ -15,6 +15,11 @@ int host_main(int argc, char** argv);
 using ProgramEntry = int (*)(int argc, char** argv);
 int host_main_with(int argc, char** argv, ProgramEntry entry);
 
+// More key-script events for the run going on, played after those it has
+// (a page's scripted keys). False, with `error` saying where, for a script
+// that does not parse.
+bool add_key_script(const std::string& script, std::string& error);
+
 // DOS character output to the host's standard output: the CR of a CR LF pair
 // is dropped, code page 437 above 7Fh becomes UTF-8. Feeds `out`.
 class CharOut {

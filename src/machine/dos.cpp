@@ -269,6 +269,8 @@ Resolved resolve(const std::string& path, bool quiet) {
 
 using namespace dosfs;
 
+void dos_host_files_changed() { forget_listing(); }
+
 void dos_reset() {
   for (auto& f : g_state.files)
     if (f.fd >= 0) ::close(f.fd);

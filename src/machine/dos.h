@@ -26,6 +26,11 @@ void dos_reset();  // no drives, no open files, arena rebuilt
 // Maps drive letter ('C'..'Z') to a host directory. False if it is no directory.
 bool dos_mount(char letter, const std::string& host_dir);
 std::string dos_mount_dir(char letter);  // empty when not mounted
+// The host changed files in the drives' folders itself (the web page puts
+// dropped files on C:): the names and listings kept are read again. Other
+// changes show in the folders' modification times, which a file system
+// that counts them in whole seconds may leave unchanged.
+void dos_host_files_changed();
 // The drive's volume serial number (0 = A): made from its host folder, so
 // that one letter over another folder has another number; 0 when unmounted.
 uint32_t dos_volume_serial(int drive);

@@ -15,7 +15,12 @@
 namespace mach {
 namespace vga {
 
-constinit VgaState g_state;
+// Constant initialisation where the standard library's vector allows it
+// (emscripten's library has no constexpr vector yet).
+#ifdef __cpp_lib_constexpr_vector
+constinit
+#endif
+VgaState g_state;
 
 }  // namespace vga
 

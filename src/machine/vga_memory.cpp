@@ -10,6 +10,13 @@ namespace mach {
 
 namespace {
 constexpr size_t kPagedBlock = 64 * 1024;  // from here on, fresh pages of their own
+// WebAssembly has one linear memory and no pages to map apart: its blocks
+// all come from the heap.
+#ifdef __EMSCRIPTEN__
+constexpr bool kOwnPages = false;
+#else
+constexpr bool kOwnPages = true;
+#endif
 
 // Blocks of 1 MB and more (video memory) are made of huge pages where the
 // system gives them: a screen drawn from top to bottom then takes one page
@@ -24,7 +31,7 @@ size_t mapped_size(size_t bytes) {
 }  // namespace
 
 void* zeroed_block(size_t bytes) {
-  if (bytes < kPagedBlock) return std::calloc(bytes ? bytes : 1, 1);
+  if (bytes < kPagedBlock || !kOwnPages) return std::calloc(bytes ? bytes : 1, 1);
   const size_t size = mapped_size(bytes);
   const size_t slack = size == bytes ? 0 : kHugePage;
   void* p = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -41,7 +48,7 @@ void* zeroed_block(size_t bytes) {
 
 void free_zeroed_block(void* p, size_t bytes) {
   if (!p) return;
-  if (bytes < kPagedBlock) std::free(p);
+  if (bytes < kPagedBlock || !kOwnPages) std::free(p);
   else ::munmap(p, mapped_size(bytes));
 }
 

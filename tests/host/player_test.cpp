@@ -275,5 +275,38 @@ TEST_F(PlayerTest, ATrailingWaitDelaysTheEnd) {
   EXPECT_EQ(check(InputCheck::key_read), CheckResult::ran_out);
 }
 
+// Events appended once the script has run out (the page's keys()) play as a
+// script of their own: a Wait at their head counts from the moment they came,
+// and the run runs out again after them.
+TEST_F(PlayerTest, AppendedEventsPlayAfterTheScriptRanOut) {
+  load("a");
+  port_.virtual_clock = false;
+  EXPECT_EQ(blocking_read(), 0x1E61);
+  EXPECT_EQ(check(InputCheck::key_read), CheckResult::ran_out);
+  port_.now = 5000;  // the user looked at the screen a while
+  ScriptParse more = parse_key_script("{Wait 1}b{Esc}");
+  ASSERT_TRUE(more.ok());
+  player_->append(more.events);
+  EXPECT_FALSE(player_->finished());
+  port_.now = 5999;
+  EXPECT_EQ(check(InputCheck::key_read), CheckResult::idle);
+  port_.now = 6000;
+  EXPECT_EQ(blocking_read(), 0x3062);
+  EXPECT_EQ(blocking_read(), 0x011B);
+  EXPECT_EQ(check(InputCheck::key_read), CheckResult::ran_out);
+}
+
+// Appended while the script still plays: after its last event, in order.
+TEST_F(PlayerTest, EventsAppendedWhileTheScriptPlaysFollowIt) {
+  load("ab");
+  EXPECT_EQ(blocking_read(), 0x1E61);
+  ScriptParse more = parse_key_script("c");
+  ASSERT_TRUE(more.ok());
+  player_->append(more.events);
+  EXPECT_EQ(blocking_read(), 0x3062);
+  EXPECT_EQ(blocking_read(), 0x2E63);
+  EXPECT_EQ(check(InputCheck::key_read), CheckResult::ran_out);
+}
+
 }  // namespace
 }  // namespace host
