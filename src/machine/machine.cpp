@@ -258,6 +258,12 @@ void machine_program_note(ProgramNote kind, const char* text) {
   if (core().hooks.program_note) core().hooks.program_note(kind, text);
 }
 
+bool machine_picture_rows_wanted() { return core().hooks.picture_row != nullptr; }
+
+void machine_picture_row(int width, int height, int x, int y, const uint8_t* rgb, int count) {
+  if (core().hooks.picture_row) core().hooks.picture_row(width, height, x, y, rgb, count);
+}
+
 void dos_char_out(uint8_t ch) {
   if (core().hooks.char_out) {
     core().hooks.char_out(ch);

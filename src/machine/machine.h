@@ -70,6 +70,11 @@ struct HostHooks {
   // A note of the program's (`text` is the message or the picture's file;
   // null for usage).
   void (*program_note)(ProgramNote kind, const char* text) = nullptr;
+  // One decoded row of a true-colour picture as its file holds it, before
+  // the screen's mode changes it: `count` pixels of 8-bit red, green, blue
+  // from column x of row y of a picture of width x height. Set only by a host
+  // that keeps the picture (--picture-png); the program asks first.
+  void (*picture_row)(int width, int height, int x, int y, const uint8_t* rgb, int count) = nullptr;
 };
 
 void machine_init(const MachineConfig& cfg);  // builds a fresh machine
@@ -130,6 +135,10 @@ void machine_ctrl_break();
 // ---- Program end -----------------------------------------------------------
 [[noreturn]] void machine_terminate(int code);
 void machine_program_note(ProgramNote kind, const char* text);
+// Whether the host takes decoded rows (its picture_row hook is set), and
+// handing one over.
+bool machine_picture_rows_wanted();
+void machine_picture_row(int width, int height, int x, int y, const uint8_t* rgb, int count);
 void dos_char_out(uint8_t ch);
 
 }  // namespace mach

@@ -45,6 +45,11 @@ void note_picture_facts(const char* type, int width, int height, int colours, in
 // 6-bit values times 4, 2 steps of grey while the pixel values are the
 // file's own 8-bit grey levels.
 void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, bool reduced, int palette_kind);
+// Whether the host keeps the decoded rows of a true-colour picture, and
+// handing it one: `count` RGB pixels (8 bits each, red first) from column x
+// of row y of the picture, whatever the screen's mode makes of them.
+bool picture_rows_wanted();
+void note_picture_row(int x, int y, const uint8_t* rgb, int count);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

@@ -154,6 +154,12 @@ void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, bo
   mach::machine_program_note(mach::ProgramNote::colours, text);
 }
 
+bool picture_rows_wanted() { return mach::machine_picture_rows_wanted(); }
+
+void note_picture_row(int x, int y, const uint8_t* rgb, int count) {
+  mach::machine_picture_row(state.image_width, state.image_height, x, y, rgb, count);
+}
+
 char* join_parts(char* buffer, int size, const char* const* parts, int count) {
   int n = 0;
   for (int i = 0; i < count && parts[i]; ++i) {
