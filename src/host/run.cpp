@@ -122,6 +122,7 @@ struct HostRun {
   std::string facts;          // the last file facts note (ProgramNote::picture_facts)
   std::string colours;        // the last colours note (ProgramNote::colours)
   std::string png_failure;    // why --picture-png was not written
+  std::string png_note;       // what the PNG written lacks of the file's own colours
   PictureImage kept;          // a true-colour picture's decoded rows, for --picture-png
   bool usage_shown = false;   // the program ended on its usage screen
 };
@@ -216,8 +217,11 @@ std::string with_host_paths(const std::string& text) {
 // them; a grey picture's pixel values are its grey levels.)
 // In a 24 or 32-bit mode: its samples as they are.
 // Colours that would not be the file's own (true colour reduced to a
-// palette, a 15 or 16-bit mode) are refused, saying why.
-bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why) {
+// palette, a 15 or 16-bit mode) are refused, saying why. Pixels of a local
+// colour map shown by the nearest colour of the screen are written as
+// shown, and `note` says so.
+bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why,
+                 std::string& note) {
   long width = 0, height = 0, shown_width = 0, shown_height = 0;
   int margin_x = 0, margin_y = 0, reduced = 0, palette_kind = 0, used = 0;
   if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
@@ -230,10 +234,12 @@ bool picture_png(const std::string& picture, const std::string& colours, Picture
   out.height = int(shown_height);
   mach::IndexFrame screen;
   if (mach::video_index_scanout(screen)) {
-    if (reduced) {
+    if (reduced == 1) {
       why = "true colour larger than the largest 24-bit mode, reduced to a palette";
       return false;
     }
+    if (reduced == 2)
+      note = "some pixels of the local colour maps have the nearest of the screen's colours, not their own";
     if (margin_x + out.width > screen.width || margin_y + out.height > screen.height) {
       why = "the picture lies beyond the screen";
       return false;
@@ -325,11 +331,12 @@ void write_picture_png_now() {
     g_run->kept = PictureImage{};  // the picture's rows are written; their memory is not kept twice
     if (!write_picture_png(file, image, why)) g_run->png_failure = "cannot write the PNG: " + why;
     else return;
-  } else if (!picture_png(g_run->picture, g_run->colours, image, why)) {
+  } else if (!picture_png(g_run->picture, g_run->colours, image, why, g_run->png_note)) {
     g_run->png_failure = "no PNG written: " + why;
   } else if (!write_picture_png(file, image, why)) {
     g_run->png_failure = "cannot write the PNG: " + why;
   } else {
+    if (!g_run->png_note.empty()) note("the PNG: " + g_run->png_note);
     return;
   }
   note(g_run->png_failure);
@@ -347,6 +354,7 @@ void write_batch_report() {
   if (!g_run->facts.empty()) text += "facts " + g_run->facts + "\n";
   if (const int e = mach::dos_write_failure()) text += "write-failure " + std::to_string(e) + "\n";
   if (!g_run->png_failure.empty()) text += "png-failure " + g_run->png_failure + "\n";
+  if (!g_run->png_note.empty()) text += "png-note " + g_run->png_note + "\n";
   if (!g_run->last_message.empty()) text += "message " + with_host_paths(g_run->last_message) + "\n";
   if (!write_host_file(file, text)) note("cannot write " + file + ": " + std::strerror(errno));
 }

@@ -52,7 +52,8 @@ enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 // it, and the rows read whole when its data ended early, else -1), or the
 // colours behind the pixel values of the picture just drawn (`colours`: its
 // left and top margins on the screen, 1 when its colours were reduced to
-// the palette's else 0, what the palette holds (0 the file's 8-bit colours,
+// the palette's, 2 when a local colour map's were shown by the nearest of
+// them, else 0, what the palette holds (0 the file's 8-bit colours,
 // 1 its 6-bit values times 4, 2 steps of grey while the pixel values are the
 // file's own grey levels), then 256 entries of 8-bit red, green and blue as six
 // hex digits each), or what the header of the file about to be shown says

@@ -142,10 +142,10 @@ void note_picture_facts(const char* type, int width, int height, int colours, in
   mach::machine_program_note(mach::ProgramNote::picture_facts, text);
 }
 
-void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, bool reduced, int palette_kind) {
+void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, int reduced, int palette_kind) {
   static const char kHex[] = "0123456789ABCDEF";
   char text[32 + 256 * 6];
-  int n = std::snprintf(text, 32, "%d %d %d %d ", margin_x, margin_y, reduced ? 1 : 0, palette_kind);
+  int n = std::snprintf(text, 32, "%d %d %d %d ", margin_x, margin_y, reduced, palette_kind);
   for (int i = 0; i < 768; ++i) {
     text[n++] = kHex[palette[i] >> 4];
     text[n++] = kHex[palette[i] & 15];

@@ -117,6 +117,30 @@ for kind in $kinds planar_large.pic packed8_large.pic colours256_large.sci colou
   echo "$out"
 done
 
+# ---- GIFs with local colour maps --------------------------------------------
+# Maps whose colours fit the screen's 256 give the file's colours exactly; 1024
+# colours cannot fit: the PNG is what the screen shows, and the run says so
+# with status 1 (ImageMagick's flattening of the images is the exact picture).
+COMPARE="$TESTS_DIR/e2e/compare.py"
+for k in locals manylocals; do
+  $PY "$COMPARE" make "$k" "$k.gif"
+  convert "$k.gif" -layers flatten "$k.exact.png"
+  $PY "$COMPARE" expect "$k.gif" "$k.shown.png"
+done
+mkdir maps
+batch --convert=png --out=maps locals.gif
+[ "$status" = 0 ] || fail "locals.gif: status $status: $(cat stderr)"
+out="$($PY "$CHECK" same maps/locals.png indexed locals.exact.png locals.shown.png)" || fail "locals.gif: $out"
+echo "locals.gif: $out"
+batch --convert=png --out=maps manylocals.gif
+[ "$status" = 1 ] || fail "manylocals.gif: status $status"
+grep -qx "manylocals.gif: written maps/manylocals.png (some pixels of the local colour maps have the nearest of the screen's colours, not their own)" stderr ||
+  fail "manylocals.gif: $(cat stderr)"
+out="$($PY "$CHECK" same maps/manylocals.png indexed manylocals.shown.png)" || fail "manylocals.gif: $out"
+echo "manylocals.gif: $out"
+$PY "$CHECK" same maps/manylocals.png indexed manylocals.exact.png >/dev/null &&
+  fail "manylocals.gif: the PNG has every colour of the file, yet the run said it does not"
+
 # ---- larger than any mode of a viewer's board ----------------------------
 $PY - <<'PYEOF'
 import random
