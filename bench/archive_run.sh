@@ -39,8 +39,6 @@ for i in range(count):
     kind = kinds[i % len(kinds)]
     big = i % 3 == 0
     w, h = large[(i // 3) % len(large)] if big else small[i % len(small)]
-    if kind.endswith("24") and w > 1280:
-        w, h = 1280, 1024  # the largest true-colour picture DORNEL shows whole
     scene = scenes[i % 6]
     x0, y0 = (i * 37) % (1600 - w + 1), (i * 53) % (1200 - h + 1)
     im = scene.crop((x0, y0, x0 + w, y0 + h))

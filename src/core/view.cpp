@@ -273,8 +273,12 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
   } else {
     result = decode(1, state.video_segment, 0);
     // The colours behind the pixel values, for a copy of the picture.
-    if (result >= 0) note_picture_colours(state.margin_x, state.margin_y, dac_palette,
-                                          hicolour_candidate() && state.pixel_bytes <= 1, picture.palette_kind);
+    if (result >= 0)
+      note_picture_colours(state.margin_x, state.margin_y, dac_palette,
+                           hicolour_candidate() && state.pixel_bytes <= 1 ? 1
+                           : palette_map.colours_approximated            ? 2
+                                                                          : 0,
+                           picture.palette_kind);
     // The person at the terminal hears of a picture cut to the screen or
     // cut short by its file (the batch conversion reports both). True-colour
     // rows are drawn as far as the row buffer holds them.

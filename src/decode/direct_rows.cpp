@@ -2,6 +2,7 @@
 #include "decode/direct_rows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "state/state.h"
 #include "display/display.h"
@@ -9,6 +10,7 @@
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "display/row_output.h"
+#include "platform/platform.h"
 
 DirectRows direct_rows;
 
@@ -36,11 +38,24 @@ void start_direct_rows(int16_t to_memory) {
   if (direct_rows.display_bytes == 1 && state.use_256) load_colour_cube(to_memory);
 }
 
+void keep_true_colour_row(int16_t y, const uint8_t* row, uint16_t count, int16_t source_kind,
+                          int16_t source_red_first) {
+  if (!picture_rows_wanted() || y < 0) return;
+  const int source_bytes = pixel_format_bytes(source_kind);
+  if (source_bytes < 2) return;
+  static uint8_t rgb[kScratchSize];
+  count = std::min<uint16_t>(count, uint16_t(kScratchSize / std::max(source_bytes, 3)));
+  std::memcpy(rgb, row, size_t(count) * size_t(source_bytes));
+  convert_pixels(rgb, kRgb24, source_kind, count, source_red_first, 1);
+  note_picture_row(0, y, rgb, count);
+}
+
 int16_t draw_direct_row(uint16_t video_segment, int16_t y, int16_t to_memory, uint16_t count,
                         int16_t source_kind, int16_t source_red_first) {
   const DirectRows& d = direct_rows;
   const int widest = std::max(pixel_format_bytes(source_kind), pixel_format_bytes(d.dest_kind));
   count = std::min<uint16_t>(count, uint16_t(kScratchSize / std::max(widest, 1)));
+  keep_true_colour_row(y, state.scratch_buffer, count, source_kind, source_red_first);
   const int16_t bytes =
       convert_pixels(state.scratch_buffer, d.dest_kind, source_kind, count, source_red_first, d.red_first);
   return put_row(video_segment, int16_t(state.margin_x * d.display_bytes), int16_t(state.margin_y + y), to_memory,

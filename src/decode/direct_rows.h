@@ -23,3 +23,10 @@ void start_direct_rows(int16_t to_memory);
 // added). `count` is cut to what the row buffer holds in either layout.
 int16_t draw_direct_row(uint16_t video_segment, int16_t y, int16_t to_memory, uint16_t count,
                         int16_t source_kind, int16_t source_red_first);
+
+// Hands `count` pixels of a true-colour row at `row` (in `source_kind`, red
+// first when `source_red_first`), as the decoder delivered them, to a host
+// that keeps the picture's own samples: row y of the picture, from column 0.
+// The row is left as it is. Nothing when the host keeps no rows.
+void keep_true_colour_row(int16_t y, const uint8_t* row, uint16_t count, int16_t source_kind,
+                          int16_t source_red_first);

@@ -300,6 +300,8 @@ int16_t draw_image() {
   } else if (!state.resumed) {
     std::memcpy(remap_table, remap_saved, sizeof remap_table);
   }
+  // Transparent pixels are not drawn: their colour is not shown at all.
+  if (transparent_on && state.use_256) palette_map.approximated[transparent_index] = 0;
   // After the local map has rebuilt remap_table, so that the index is
   // compared in the screen's terms the rows are written in.
   translate_transparent_index();

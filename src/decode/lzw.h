@@ -30,7 +30,7 @@ using LzwRowFn = int16_t (*)(void* context, int16_t x, int16_t y, uint16_t count
 
 // Expands the code stream that starts at the buffered reader's position into
 // rows of `width` bytes, handed to `row_fn` in the image's row order. Rows
-// wider than the 4096-byte row buffer are cut to 4096 bytes. Result: 0 at the
+// wider than the row buffer (kScratchSize bytes) are cut to it. Result: 0 at the
 // end of the image (the end code, the last row, or the end of the data), 27
 // when `row_fn` stopped it, kBadCode for a bad code or code size, kNoMemory
 // without the LZW block. In GIF mode the image's remaining data sub-blocks are

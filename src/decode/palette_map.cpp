@@ -94,6 +94,8 @@ void background_swap(int n) {
 
 int16_t first_call(uint8_t* colours, int count, int kind) {
   for (int i = 0; i < 256; ++i) remap_table[i] = uint8_t(i);
+  palette_map.approximating = 0;
+  palette_map.colours_approximated = 0;
   const int n = first_call_entries(count);
   palette_map.palette_used = 0;
   palette_map.cube_palette = 0;
@@ -118,17 +120,19 @@ int16_t first_call(uint8_t* colours, int count, int kind) {
 int16_t merge_colours(const uint8_t* colours, int count) {
   const int n = display_entries();
   int16_t& used = palette_map.palette_used;
-  if (used >= n) {
-    map_to_nearest(colours, count, dac_palette, used, remap_table);
-  } else {
-    for (int i = 0; i < count; ++i) {
-      uint16_t distance = 0;
-      const uint8_t found = nearest_colour(colours + 3 * i, dac_palette, used, &distance);
-      if (distance >= kCloseDistance && used < n) {
-        std::memcpy(dac_palette + 3 * used, colours + 3 * i, 3);
-        remap_table[i] = uint8_t(used++);
-      } else {
-        remap_table[i] = found;
+  std::memset(palette_map.approximated, 0, sizeof palette_map.approximated);
+  palette_map.approximating = 0;
+  for (int i = 0; i < count; ++i) {
+    uint16_t distance = 0;
+    const uint8_t found = nearest_colour(colours + 3 * i, dac_palette, used, &distance);
+    if (distance >= kCloseDistance && used < n) {
+      std::memcpy(dac_palette + 3 * used, colours + 3 * i, 3);
+      remap_table[i] = uint8_t(used++);
+    } else {
+      remap_table[i] = found;
+      if (distance != 0) {
+        palette_map.approximated[i] = 1;
+        palette_map.approximating = 1;
       }
     }
   }

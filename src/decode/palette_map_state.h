@@ -15,5 +15,12 @@ struct PaletteMapState {
   // The GIF screen descriptor's background colour index; the GIF header
   // phase stores it, the background swap moves that colour to entry 0.
   uint8_t gif_background;
+  // The entries of the last local colour map that merging could only give
+  // the nearest of the screen's colours (nonzero = approximated); whether
+  // any is; and whether a pixel of the picture drawn since the first call
+  // used one, so that its screen holds a colour the file does not.
+  uint8_t approximated[256];
+  int16_t approximating;
+  int16_t colours_approximated;
 };
 extern PaletteMapState palette_map;

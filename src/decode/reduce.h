@@ -54,7 +54,7 @@ uint8_t table_lookup(uint16_t segment, uint16_t colour);
 uint16_t scan_colours(uint8_t* table);
 
 // Pixels of a picture row that fit the row buffer at `bytes_per_pixel`:
-// image_width, or fewer for a picture wider than the 4096-byte buffer holds.
+// image_width, or fewer for a picture wider than the row buffer holds.
 uint16_t picture_row_pixels(int bytes_per_pixel);
 
 // Replaces `count` 15-bit values of a row, in place, by the palette entries

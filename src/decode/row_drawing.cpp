@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "state/state.h"
+#include "decode/direct_rows.h"
 #include "decode/palette_map.h"
 #include "decode/reduce.h"
 #include "decode/row_source.h"
@@ -13,6 +14,7 @@
 #include "display/palette.h"
 #include "display/pixels.h"
 #include "display/row_output.h"
+#include "platform/platform.h"
 
 RowDrawing row_drawing;
 
@@ -57,7 +59,7 @@ void reduce_picture(int16_t to_memory) {
 }  // namespace
 
 void start_row_drawing(int16_t true_colour, int16_t to_memory) {
-  row_drawing = RowDrawing{1, 0, 0, 1};
+  row_drawing = RowDrawing{1, 0, 0, 1, 0};
   RowSource& s = *row_source;
   s.row = state.scratch_buffer;
   if (true_colour) row_drawing.display_bytes = choose_hicolour_mode();
@@ -68,12 +70,24 @@ void start_row_drawing(int16_t true_colour, int16_t to_memory) {
     if (row_drawing.display_bytes == 1) reduce_picture(to_memory);
   }
   s.remap = uint8_t(row_drawing.remap);
+  // A host that keeps the picture's own samples gets each row as read,
+  // before the reduction's 15-bit conversion.
+  static uint8_t kept[kScratchSize];
+  row_drawing.keeping = int16_t(true_colour && picture_rows_wanted());
+  s.kept_row = row_drawing.keeping && row_drawing.reducing ? kept : nullptr;
   restart_source();
 }
 
 int16_t draw_source_row(uint16_t video_segment, int16_t y, int16_t to_memory, int16_t bytes) {
   RowSource& s = *row_source;
   int16_t count = 0;
+  if (row_drawing.keeping && bytes > 0) {
+    const int source_bytes = std::max(pixel_format_bytes(int16_t(s.source_kind)), 1);
+    const int delivered = row_drawing.reducing ? bytes / 2 : bytes / source_bytes;  // 15-bit values when reducing
+    const uint16_t pixels = std::min<uint16_t>(picture_row_pixels(source_bytes), uint16_t(delivered));
+    keep_true_colour_row(y, s.kept_row ? s.kept_row : s.row, pixels, int16_t(s.source_kind),
+                         int16_t(s.convert_option));
+  }
   if (row_drawing.reducing) {
     count = int16_t(std::min<int>(picture_row_pixels(2), bytes / 2));
     reduce_row(s.row, uint16_t(count));
@@ -86,4 +100,8 @@ int16_t draw_source_row(uint16_t video_segment, int16_t y, int16_t to_memory, in
                  to_memory, count, row_drawing.remap);
 }
 
-void end_row_drawing() { free_reduction_table(); }
+void end_row_drawing() {
+  free_reduction_table();
+  row_source->kept_row = nullptr;
+  row_drawing.keeping = 0;
+}

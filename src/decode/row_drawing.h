@@ -12,6 +12,7 @@ struct RowDrawing {
   int16_t reducing;       // rows go through the colour reduction's inverse map
   int16_t red_first;      // the hi-colour mode holds red first
   int16_t remap;          // put_row's remap argument
+  int16_t keeping;        // each row goes to the host as read (keep_true_colour_row)
 };
 extern RowDrawing row_drawing;
 

@@ -3,6 +3,7 @@
 #include "decode/row_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "display/display.h"
 #include "display/pixels.h"
@@ -61,6 +62,7 @@ int16_t read_row(RowSource* s) {
   // Counted down on every call; it stops at 0 so that a caller that reads
   // once more does not start the picture over at 65535 rows.
   if (s->rows_left) --s->rows_left;
+  if (s->kept_row && n > 0) std::memcpy(s->kept_row, s->row, std::min<size_t>(size_t(n), kScratchSize));
   if (s->convert == kConvertTo15 && n > 0)
     n = convert_pixels(s->row, kRgb15, int16_t(s->source_kind), convertible_pixels(s->source_kind),
                        int16_t(s->convert_option), 1);

@@ -94,6 +94,8 @@ RunReport read_report(const std::string& file) {
       r.message = value;
     } else if (key == "png-failure") {
       r.png_failure = value;
+    } else if (key == "png-note") {
+      r.png_note = value;
     } else if (key == "facts") {
       r.facts = value;
     }
@@ -310,6 +312,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
                std::to_string(r.shown_width) + "x" + std::to_string(r.shown_height) + " of " +
                std::to_string(r.width) + "x" + std::to_string(r.height);
   }
+  if (!placed.empty() && !r.png_note.empty()) lacks += std::string(lacks.empty() ? "" : "; ") + r.png_note;
   const bool ok = !placed.empty() && why.empty() && lacks.empty();
   std::string line = job.file + ": ";
   if (!placed.empty() && why.empty()) {

@@ -32,6 +32,7 @@ struct RunReport {
   int write_failure = 0;  // errno of a write that failed
   std::string message;    // the program's last message, with host paths
   std::string png_failure;  // why the run's PNG was not written
+  std::string png_note;     // what the run's PNG, written, lacks of the file
   std::string facts;        // the header's facts as the run noted them (for --info)
 };
 RunReport read_report(const std::string& file);

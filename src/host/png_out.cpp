@@ -88,7 +88,21 @@ int index_bits(size_t entries) {
   return 8;
 }
 
-bool finish_job(PngJob& job, bool ok, const std::string& path, std::string& error) {
+// Opens `path`, sets libpng up to write to it and runs `encode` (one of the
+// two above) over the job; then closes the file, and removes it after any
+// error, with `error` set.
+template <typename Encode>
+bool write_job(const std::string& path, std::string& error, Encode encode) {
+  PngJob job;
+  job.file = std::fopen(path.c_str(), "wb");
+  if (!job.file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, on_error, on_warning);
+  job.info = job.png ? png_create_info_struct(job.png) : nullptr;
+  bool ok = job.info && encode(job);
+  if (!job.info) std::snprintf(job.message, sizeof job.message, "out of memory");
   png_destroy_write_struct(&job.png, &job.info);
   if (std::fclose(job.file) != 0 && ok) {
     ok = false;
@@ -130,17 +144,7 @@ bool write_picture_png(const std::string& path, const PictureImage& p, std::stri
   }
   std::vector<png_bytep> rows(size_t(p.height));
   for (int y = 0; y < p.height; ++y) rows[size_t(y)] = const_cast<png_bytep>(base + size_t(y) * stride);
-  PngJob job;
-  job.file = std::fopen(path.c_str(), "wb");
-  if (!job.file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, on_error, on_warning);
-  job.info = job.png ? png_create_info_struct(job.png) : nullptr;
-  const bool ok = job.info && encode_picture(job, p, bits, rows.data());
-  if (!job.info) std::snprintf(job.message, sizeof job.message, "out of memory");
-  return finish_job(job, ok, path, error);
+  return write_job(path, error, [&](PngJob& job) { return encode_picture(job, p, bits, rows.data()); });
 }
 
 bool write_png(const std::string& path, const mach::Frame& frame, std::string& error) {
@@ -152,26 +156,7 @@ bool write_png(const std::string& path, const mach::Frame& frame, std::string& e
   std::vector<png_bytep> rows(size_t(frame.height));
   for (int y = 0; y < frame.height; ++y)
     rows[size_t(y)] = const_cast<png_bytep>(frame.rgb.data() + size_t(y) * size_t(frame.width) * 3);
-  PngJob job;
-  job.file = std::fopen(path.c_str(), "wb");
-  if (!job.file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, on_error, on_warning);
-  job.info = job.png ? png_create_info_struct(job.png) : nullptr;
-  bool ok = job.info && encode(job, frame, rows.data());
-  if (!job.info) std::snprintf(job.message, sizeof job.message, "out of memory");
-  png_destroy_write_struct(&job.png, &job.info);
-  if (std::fclose(job.file) != 0 && ok) {
-    ok = false;
-    std::snprintf(job.message, sizeof job.message, "%s", std::strerror(errno));
-  }
-  if (!ok) {
-    error = job.message;
-    std::remove(path.c_str());
-  }
-  return ok;
+  return write_job(path, error, [&](PngJob& job) { return encode(job, frame, rows.data()); });
 }
 
 }  // namespace host

@@ -125,6 +125,8 @@ struct HostRun {
   std::string facts;          // the last file facts note (ProgramNote::picture_facts)
   std::string colours;        // the last colours note (ProgramNote::colours)
   std::string png_failure;    // why --picture-png was not written
+  std::string png_note;       // what the PNG written lacks of the file's own colours
+  PictureImage kept;          // a true-colour picture's decoded rows, for --picture-png
   bool usage_shown = false;   // the program ended on its usage screen
 };
 
@@ -218,8 +220,11 @@ std::string with_host_paths(const std::string& text) {
 // them; a grey picture's pixel values are its grey levels.)
 // In a 24 or 32-bit mode: its samples as they are.
 // Colours that would not be the file's own (true colour reduced to a
-// palette, a 15 or 16-bit mode) are refused, saying why.
-bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why) {
+// palette, a 15 or 16-bit mode) are refused, saying why. Pixels of a local
+// colour map shown by the nearest colour of the screen are written as
+// shown, and `note` says so.
+bool picture_png(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why,
+                 std::string& note) {
   long width = 0, height = 0, shown_width = 0, shown_height = 0;
   int margin_x = 0, margin_y = 0, reduced = 0, palette_kind = 0, used = 0;
   if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
@@ -232,10 +237,12 @@ bool picture_png(const std::string& picture, const std::string& colours, Picture
   out.height = int(shown_height);
   mach::IndexFrame screen;
   if (mach::video_index_scanout(screen)) {
-    if (reduced) {
+    if (reduced == 1) {
       why = "true colour larger than the largest 24-bit mode, reduced to a palette";
       return false;
     }
+    if (reduced == 2)
+      note = "some pixels of the local colour maps have the nearest of the screen's colours, not their own";
     if (margin_x + out.width > screen.width || margin_y + out.height > screen.height) {
       why = "the picture lies beyond the screen";
       return false;
@@ -280,15 +287,59 @@ bool picture_png(const std::string& picture, const std::string& colours, Picture
   return true;
 }
 
+// One decoded row of a true-colour picture, kept at its place in a picture
+// of the decoder's size, whatever the screen made of it.
+void on_picture_row(int width, int height, int x, int y, const uint8_t* rgb, int count) {
+  PictureImage& k = g_run->kept;
+  if (width <= 0 || height <= 0) return;
+  if (k.width != width || k.height != height) {
+    k.width = width;
+    k.height = height;
+    k.pixels.assign(size_t(width) * size_t(height) * 3, 0);
+  }
+  if (y < 0 || y >= height || x < 0 || x >= width || count <= 0) return;
+  count = std::min(count, width - x);
+  std::memcpy(&k.pixels[(size_t(y) * size_t(width) + size_t(x)) * 3], rgb, size_t(count) * 3);
+}
+
+// The kept rows of the picture just shown, at the size the picture note
+// says was shown (taken: they are not kept twice); false when no rows of
+// this picture were kept.
+bool kept_picture(const std::string& picture, PictureImage& out) {
+  long width = 0, height = 0, shown_width = 0, shown_height = 0;
+  PictureImage& k = g_run->kept;
+  if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
+      k.pixels.empty() || k.width != width || k.height != height || shown_width <= 0 || shown_height <= 0 ||
+      shown_width > width || shown_height > height)
+    return false;
+  out.width = int(shown_width);
+  out.height = int(shown_height);
+  out.palette.clear();
+  if (out.width == k.width && out.height == k.height) {
+    out.pixels.swap(k.pixels);
+    return true;
+  }
+  out.pixels.resize(size_t(out.width) * size_t(out.height) * 3);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.pixels[size_t(y) * size_t(out.width) * 3], &k.pixels[size_t(y) * size_t(k.width) * 3],
+                size_t(out.width) * 3);
+  return true;
+}
+
 void write_picture_png_now() {
   const std::string& file = g_run->opts.picture_png;
   PictureImage image;
   std::string why;
-  if (!picture_png(g_run->picture, g_run->colours, image, why)) {
+  if (kept_picture(g_run->picture, image)) {
+    g_run->kept = PictureImage{};  // the picture's rows are written; their memory is not kept twice
+    if (!write_picture_png(file, image, why)) g_run->png_failure = "cannot write the PNG: " + why;
+    else return;
+  } else if (!picture_png(g_run->picture, g_run->colours, image, why, g_run->png_note)) {
     g_run->png_failure = "no PNG written: " + why;
   } else if (!write_picture_png(file, image, why)) {
     g_run->png_failure = "cannot write the PNG: " + why;
   } else {
+    if (!g_run->png_note.empty()) note("the PNG: " + g_run->png_note);
     return;
   }
   note(g_run->png_failure);
@@ -306,6 +357,7 @@ void write_batch_report() {
   if (!g_run->facts.empty()) text += "facts " + g_run->facts + "\n";
   if (const int e = mach::dos_write_failure()) text += "write-failure " + std::to_string(e) + "\n";
   if (!g_run->png_failure.empty()) text += "png-failure " + g_run->png_failure + "\n";
+  if (!g_run->png_note.empty()) text += "png-note " + g_run->png_note + "\n";
   if (!g_run->last_message.empty()) text += "message " + with_host_paths(g_run->last_message) + "\n";
   if (!write_host_file(file, text)) note("cannot write " + file + ": " + std::strerror(errno));
 }
@@ -384,6 +436,7 @@ void on_program_note(mach::ProgramNote kind, const char* text) {
   if (kind == mach::ProgramNote::usage) {
     g_run->usage_shown = true;
   } else if (kind == mach::ProgramNote::picture_file) {
+    g_run->kept = PictureImage{};
     if (text && g_run->front) g_run->front->picture_shown(picture_name(text));
   } else if (kind == mach::ProgramNote::colours) {
     if (text) g_run->colours = text;
@@ -606,6 +659,7 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
   hooks.terminate = on_terminate;
   hooks.char_out = on_char_out;
   hooks.program_note = on_program_note;
+  if (!g_run->opts.picture_png.empty()) hooks.picture_row = on_picture_row;
   run.front->show_start();
   catch_interrupt();
 

@@ -60,6 +60,12 @@ void machine_program_note(ProgramNote kind, const char* text) {
   if (g_board.hooks.program_note) g_board.hooks.program_note(kind, text);
 }
 
+bool machine_picture_rows_wanted() { return g_board.hooks.picture_row != nullptr; }
+
+void machine_picture_row(int width, int height, int x, int y, const uint8_t* rgb, int count) {
+  if (g_board.hooks.picture_row) g_board.hooks.picture_row(width, height, x, y, rgb, count);
+}
+
 void dos_char_out(uint8_t ch) {
   if (g_board.hooks.char_out) {
     g_board.hooks.char_out(ch);

@@ -53,7 +53,8 @@ enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 // it, and the rows read whole when its data ended early, else -1), or the
 // colours behind the pixel values of the picture just drawn (`colours`: its
 // left and top margins on the screen, 1 when its colours were reduced to
-// the palette's else 0, what the palette holds (0 the file's 8-bit colours,
+// the palette's, 2 when a local colour map's were shown by the nearest of
+// them, else 0, what the palette holds (0 the file's 8-bit colours,
 // 1 its 6-bit values times 4, 2 steps of grey while the pixel values are the
 // file's own grey levels), then 256 entries of 8-bit red, green and blue as six
 // hex digits each), or what the header of the file about to be shown says
@@ -71,6 +72,11 @@ struct HostHooks {
   // A note of the program's (`text` is the message or the picture's file;
   // null for usage).
   void (*program_note)(ProgramNote kind, const char* text) = nullptr;
+  // One decoded row of a true-colour picture as its file holds it, before
+  // the screen's mode changes it: `count` pixels of 8-bit red, green, blue
+  // from column x of row y of a picture of width x height. Set only by a host
+  // that keeps the picture (--picture-png); the program asks first.
+  void (*picture_row)(int width, int height, int x, int y, const uint8_t* rgb, int count) = nullptr;
 };
 
 // A fresh board for `cfg`: no handlers, no far routines.
@@ -100,6 +106,10 @@ void machine_ctrl_break();
 // ---- Program end -----------------------------------------------------------
 [[noreturn]] void machine_terminate(int code);
 void machine_program_note(ProgramNote kind, const char* text);
+// Whether the host takes decoded rows (its picture_row hook is set), and
+// handing one over.
+bool machine_picture_rows_wanted();
+void machine_picture_row(int width, int height, int x, int y, const uint8_t* rgb, int count);
 void dos_char_out(uint8_t ch);
 
 // ---- Far calls into BIOS code ------------------------------------------------

@@ -39,12 +39,19 @@ void note_picture_shown(int width, int height, int shown_width, int shown_height
 void note_picture_facts(const char* type, int width, int height, int colours, int pixel_bits, const char* info);
 // The picture just drawn lies at (margin_x, margin_y) on the screen and its
 // pixel values stand for the 256 8-bit colours at `palette` (red, green,
-// blue), the file's own before the DAC drops their low bits; `reduced`: the
-// picture's own colours were many more and were reduced to these;
+// blue), the file's own before the DAC drops their low bits; `reduced`: 1
+// the picture's own colours were many more and were reduced to these, 2
+// some of its pixels show a colour of a local colour map by the nearest of
+// these, 0 neither;
 // `palette_kind`: 0 the palette holds the file's 8-bit colours, 1 the file's
 // 6-bit values times 4, 2 steps of grey while the pixel values are the
 // file's own 8-bit grey levels.
-void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, bool reduced, int palette_kind);
+void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, int reduced, int palette_kind);
+// Whether the host keeps the decoded rows of a true-colour picture, and
+// handing it one: `count` RGB pixels (8 bits each, red first) from column x
+// of row y of the picture, whatever the screen's mode makes of them.
+bool picture_rows_wanted();
+void note_picture_row(int x, int y, const uint8_t* rgb, int count);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

@@ -142,16 +142,22 @@ void note_picture_facts(const char* type, int width, int height, int colours, in
   mach::machine_program_note(mach::ProgramNote::picture_facts, text);
 }
 
-void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, bool reduced, int palette_kind) {
+void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, int reduced, int palette_kind) {
   static const char kHex[] = "0123456789ABCDEF";
   char text[32 + 256 * 6];
-  int n = std::snprintf(text, 32, "%d %d %d %d ", margin_x, margin_y, reduced ? 1 : 0, palette_kind);
+  int n = std::snprintf(text, 32, "%d %d %d %d ", margin_x, margin_y, reduced, palette_kind);
   for (int i = 0; i < 768; ++i) {
     text[n++] = kHex[palette[i] >> 4];
     text[n++] = kHex[palette[i] & 15];
   }
   text[n] = 0;
   mach::machine_program_note(mach::ProgramNote::colours, text);
+}
+
+bool picture_rows_wanted() { return mach::machine_picture_rows_wanted(); }
+
+void note_picture_row(int x, int y, const uint8_t* rgb, int count) {
+  mach::machine_picture_row(state.image_width, state.image_height, x, y, rgb, count);
 }
 
 char* join_parts(char* buffer, int size, const char* const* parts, int count) {

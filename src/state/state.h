@@ -71,6 +71,7 @@ struct RowSource {
   int8_t row_step;        // Targa: +1 or -1 screen rows after each row
   int8_t left_to_right;   // Targa: 1, or -1 when rows run right to left
   uint16_t row_size;      // screen source: bytes the buffer at `row` holds
+  uint8_t* kept_row;      // when set, read_row copies each row here before converting it
 };
 
 struct ModeEntry;
@@ -139,7 +140,7 @@ struct ProgramState {
   uint8_t* scratch_buffer;
 };
 
-constexpr int kScratchSize = 4096;
+constexpr int kScratchSize = 16384;  // a row of 4096 pixels of 32 bits
 constexpr uint16_t kVideoWindow = 0xA000;
 
 extern ProgramState state;

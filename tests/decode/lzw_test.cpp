@@ -213,7 +213,7 @@ TEST_F(LzwTest, InterlacedRowsComeInFourPasses) {
 }
 
 TEST_F(LzwTest, RowsWiderThanTheRowBufferAreCut) {
-  const uint16_t width = 5000;
+  const uint16_t width = kScratchSize + 904;
   const auto pixels = random_pixels(size_t(width) * 3, 256, 9);
   feed(sub_blocks(encode(pixels, 8)));
   Collector c;

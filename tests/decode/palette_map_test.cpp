@@ -14,6 +14,7 @@
 namespace {
 
 using Rgb = std::array<uint8_t, 3>;
+using Bytes = std::vector<uint8_t>;
 
 class PaletteMapTest : public ProgramTest {
  protected:
@@ -325,10 +326,18 @@ TEST_F(PaletteMapTest, LocalMapReusesCloseColoursAndAppendsNewOnes) {
   EXPECT_EQ(remap_table[3], 2);
   EXPECT_EQ(at(dac_palette, 16), (Rgb{255, 0, 255}));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(ega_palette[i], nearest_ega(dac_palette + 3 * i));
+  // Only the close colour is shown by another: the one its pixels would lack.
+  EXPECT_EQ(palette_map.approximating, 1);
+  EXPECT_EQ((Bytes{palette_map.approximated, palette_map.approximated + 5}), (Bytes{0, 1, 0, 0, 0}));
 
   // The same map again adds nothing.
   EXPECT_EQ(map_palette(local, 4, kMergeColours), 17);
   EXPECT_EQ(remap_table[2], 16);
+  // A map of colours already there, exactly, is shown exactly.
+  put(local, 1, at(dac_palette, 4));
+  map_palette(local, 4, kMergeColours);
+  EXPECT_EQ(palette_map.approximating, 0);
+  EXPECT_EQ((Bytes{palette_map.approximated, palette_map.approximated + 4}), (Bytes{0, 0, 0, 0}));
 }
 
 TEST_F(PaletteMapTest, LocalMapColoursFrom300AwayAreNew) {
@@ -371,6 +380,8 @@ TEST_F(PaletteMapTest, LocalMapOnAFullPaletteTakesTheNearestEntries) {
   EXPECT_EQ(remap_table[2], 15);
   // The nearest grey to (0, 0, 255) is 80 (entry 5): 2 * 80^2 + 175^2 = 43425.
   EXPECT_EQ(remap_table[0], 5);
+  EXPECT_EQ((Bytes{palette_map.approximated, palette_map.approximated + 3}), (Bytes{1, 1, 1}));
+  EXPECT_EQ(palette_map.approximating, 1);
 }
 
 TEST_F(PaletteMapTest, LocalMapOnAResumedScreenAppendsAfterItsColours) {

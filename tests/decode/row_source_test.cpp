@@ -187,8 +187,8 @@ TEST_F(RowSourceTest, ScreenRowsLongerThanTheRowBufferAreCut) {
   s.sample_bits = 32;
   s.pixel_bytes = 4;
   s.planes = 1;
-  s.line_bytes = 5120;
-  s.row_bytes = 1280;
+  s.row_bytes = kScratchSize / 4 + 256;  // pixels of 4 bytes
+  s.line_bytes = uint16_t(s.row_bytes * 4);
   s.rows_left = 1;
   std::vector<uint8_t> guard(kScratchSize + 64, 0xAB);
   s.row = guard.data();

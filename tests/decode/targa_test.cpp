@@ -242,7 +242,7 @@ TEST_F(TargaTest, RowsWiderThanTheBufferAreCutToIt) {
   Bytes data(16383 * 4, 0x40);
   const auto r = rows(TgaFile(2, 32, 16383, 1).data(data).b, 4);
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(last, 4096);
+  EXPECT_EQ(last, kScratchSize);
 }
 
 TEST_F(TargaTest, GreyWithAlphaKeepsTheGreyByte) {

@@ -408,8 +408,9 @@ TEST_F(TiffTest, RgbRowsBecomeColourCubeEntriesOnAPaletteDisplay) {
 }
 
 TEST_F(TiffTest, TrueColourRowsWiderThanTheRowBufferAreRefused) {
-  EXPECT_EQ(header(rgb_file(1366, 1, 1, {Bytes(3 * 1366, 0)}).build()), kSizeConflict);
-  EXPECT_EQ(header(rgb_file(1365, 1, 1, {Bytes(3 * 1365, 0)}).build()), 0);
+  constexpr int widest = kScratchSize / 3;
+  EXPECT_EQ(header(rgb_file(widest + 1, 1, 1, {Bytes(3 * (widest + 1), 0)}).build()), kSizeConflict);
+  EXPECT_EQ(header(rgb_file(widest, 1, 1, {Bytes(3 * widest, 0)}).build()), 0);
 }
 
 }  // namespace

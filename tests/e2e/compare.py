@@ -480,9 +480,14 @@ def screen(width, height, palette, background=0, version=b"89a"):
 
 
 def image(width, height, pixels, code_size, left=0, top=0, clear_when_full=True,
-          block_size=255, codes=None):
+          block_size=255, codes=None, local=None):
+    """An image block; `local`, a list of 2**n colours, is its local map."""
     data = pack_codes(codes or lzw_codes(pixels, code_size, clear_when_full))
-    return (b"," + struct.pack("<HHHHB", left, top, width, height, 0) + bytes([code_size])
+    flags, table = 0, b""
+    if local:
+        flags = 0x80 | (len(local).bit_length() - 2)
+        table = bytes(c for rgb in local for c in rgb)
+    return (b"," + struct.pack("<HHHHB", left, top, width, height, flags) + table + bytes([code_size])
             + sub_blocks(data, block_size))
 
 
@@ -524,6 +529,23 @@ def make(kind, path):
         data = (screen(w, h, [(0, 0, 0), (255, 255, 255)])
                 + b"," + struct.pack("<HHHHB", 0, 0, w, h, 0x83) + local + bytes([4])
                 + sub_blocks(lzw) + b";")
+    elif kind in ("locals", "manylocals"):
+        # Four images side by side on a black and white screen, each with a
+        # local map. "locals": 64 colours each, all far apart, one map's last
+        # two left unused: they fit the 256 entries of the screen. "manylocals":
+        # 256 colours each, every one used: 1024 colours that cannot fit.
+        many = kind == "manylocals"
+        if many:
+            grid = [(r * 16, g * 16, b * 80) for r in range(16) for g in range(16) for b in range(4)]
+        else:
+            grid = [(r * 32, g * 32, b * 80) for r in range(8) for g in range(8) for b in range(4)]
+        size, used = (256, 256) if many else (64, 62)
+        data = screen(128, 96, [(0, 0, 0), (255, 255, 255)])
+        for k in range(4):
+            local = grid[k * size:(k + 1) * size]
+            pixels = [(x + 3 * y + 17 * k) % used for y in range(48) for x in range(64)]
+            data += image(64, 48, pixels, 8, left=64 * (k % 2), top=48 * (k // 2), local=local)
+        data += b";"
     elif kind == "badcode":  # a code above the next free code
         codes = [(16, 5), (3, 5), (30, 5), (17, 5)]
         data = screen(w, h, palette16) + image(w, h, [], 4, codes=codes) + b";"

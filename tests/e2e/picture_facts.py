@@ -16,6 +16,8 @@ the row buffer.
 import struct
 import sys
 
+ROW_BUFFER = 16384  # bytes of a row DORNEL's readers hold
+
 
 def masks_readable(masks, bits):
     """Three masks, each one run of set bits within the pixel, none overlapping."""
@@ -128,7 +130,7 @@ def tiff(data):
     if spp == 1:
         if bits[0] not in (1, 2, 4, 8, 16):
             return "refused: %d bits per sample" % bits[0]
-        if bits[0] == 16 and w * 2 > 4096:
+        if bits[0] == 16 and w * 2 > ROW_BUFFER:
             return "refused: a 16-bit row wider than the row buffer"
         return "shown"
     grey_alpha = spp == 2 and photometric in (0, 1)
@@ -139,7 +141,7 @@ def tiff(data):
         return "refused: LZW samples stored plane after plane"
     if bits[0] not in (8, 16) or any(b != bits[0] for b in bits[:min(spp, 3)]):
         return "refused: %s bits per sample" % (bits,)
-    if w * spp * bits[0] // 8 > 4096:
+    if w * spp * bits[0] // 8 > ROW_BUFFER:
         return "refused: a row wider than the row buffer"
     return "shown"
 

@@ -6,6 +6,11 @@ same picture (run with /usr/bin/python3: Debian's Pillow).
       PNG is exactly EXPECTED's size, every pixel has EXPECTED's colour (and
       EXPECTED2's, a second decoder's, when given), and it is an indexed
       (palette) or an RGB PNG as named.
+  near PICTURE EXPECTED LIMIT
+      PICTURE (any file Pillow reads: a reduced copy) is exactly EXPECTED's
+      size, and in every band of 512 columns the mean difference of its
+      colour components from EXPECTED's is at most LIMIT: a picture cut
+      short on the right, or left black there, fails in its last bands.
 """
 import sys
 
@@ -33,7 +38,34 @@ def same(png_path, kind, expected_paths):
     return None
 
 
+def near(path, expected_path, limit):
+    got = Image.open(path).convert("RGB")
+    exp = Image.open(expected_path).convert("RGB")
+    if got.size != exp.size:
+        return False, "%s is %dx%d, %s is %dx%d" % ((path,) + got.size + (expected_path,) + exp.size)
+    w, h = got.size
+    a, b = got.tobytes(), exp.tobytes()
+    worst = 0.0
+    for x0 in range(0, w, 512):
+        total = count = 0
+        for y in range(h):
+            row = y * w * 3
+            start, end = row + 3 * x0, row + 3 * min(w, x0 + 512)
+            total += sum(abs(p - q) for p, q in zip(a[start:end], b[start:end]))
+            count += end - start
+        mean = total / count
+        worst = max(worst, mean)
+        if mean > limit:
+            return False, "columns %d on of %s differ from %s by %.1f on average, more than %s" % (
+                x0, path, expected_path, mean, limit)
+    return True, "%s: %dx%d, at most %.1f apart on average in a band" % (path, w, h, worst)
+
+
 def main(argv):
+    if len(argv) == 4 and argv[0] == "near":
+        ok, text = near(argv[1], argv[2], float(argv[3]))
+        print(text)
+        return 0 if ok else 1
     if len(argv) >= 4 and argv[0] == "same" and argv[2] in ("indexed", "rgb"):
         why = same(argv[1], argv[2], argv[3:])
         if why:

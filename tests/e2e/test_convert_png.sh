@@ -117,6 +117,30 @@ for kind in $kinds planar_large.pic packed8_large.pic colours256_large.sci colou
   echo "$out"
 done
 
+# ---- GIFs with local colour maps --------------------------------------------
+# Maps whose colours fit the screen's 256 give the file's colours exactly; 1024
+# colours cannot fit: the PNG is what the screen shows, and the run says so
+# with status 1 (ImageMagick's flattening of the images is the exact picture).
+COMPARE="$TESTS_DIR/e2e/compare.py"
+for k in locals manylocals; do
+  $PY "$COMPARE" make "$k" "$k.gif"
+  convert "$k.gif" -layers flatten "$k.exact.png"
+  $PY "$COMPARE" expect "$k.gif" "$k.shown.png"
+done
+mkdir maps
+batch --convert=png --out=maps locals.gif
+[ "$status" = 0 ] || fail "locals.gif: status $status: $(cat stderr)"
+out="$($PY "$CHECK" same maps/locals.png indexed locals.exact.png locals.shown.png)" || fail "locals.gif: $out"
+echo "locals.gif: $out"
+batch --convert=png --out=maps manylocals.gif
+[ "$status" = 1 ] || fail "manylocals.gif: status $status"
+grep -qx "manylocals.gif: written maps/manylocals.png (some pixels of the local colour maps have the nearest of the screen's colours, not their own)" stderr ||
+  fail "manylocals.gif: $(cat stderr)"
+out="$($PY "$CHECK" same maps/manylocals.png indexed manylocals.shown.png)" || fail "manylocals.gif: $out"
+echo "manylocals.gif: $out"
+$PY "$CHECK" same maps/manylocals.png indexed manylocals.exact.png >/dev/null &&
+  fail "manylocals.gif: the PNG has every colour of the file, yet the run said it does not"
+
 # ---- larger than any mode of a viewer's board ----------------------------
 $PY - <<'PYEOF'
 import random
@@ -131,8 +155,6 @@ for y in range(0, 3000, 5):
 im.save("HUGE.GIF")
 im.convert("L").save("HUGEGREY.TIF")
 im.crop((0, 0, 1600, 1200)).save("UXGA.GIF")
-im.crop((0, 0, 1600, 1200)).convert("RGB").save("UXGA24.BMP")
-im.convert("RGB").save("HUGE24.TIF")
 PYEOF
 mkdir big
 batch --convert=png --out=big HUGE.GIF HUGEGREY.TIF UXGA.GIF
@@ -151,19 +173,45 @@ pcxtoppm big/HUGE.PCX >huge.pcx.pnm 2>/dev/null
 out="$($PY "$CHECK" same huge.pcx.pnm rgb huge.pnm)" || fail "4000 x 3000 to PCX: $out"
 echo "HUGE to PCX: $out"
 
-# True colour beyond the row buffer (1365 pixels of 3 bytes) and beyond the
-# largest 24-bit mode: the PNG is refused, the PCX is said to be cut, the
-# RGB TIFF whose rows exceed the buffer is refused by its reader; status 1.
-batch --convert=png --out=big UXGA24.BMP HUGE24.TIF
-[ "$status" = 1 ] || fail "true colour too large for PNG: status $status"
-grep -qx "UXGA24.BMP: failed: no PNG written: true colour larger than the largest 24-bit mode, reduced to a palette" stderr ||
-  fail "UXGA24.BMP to PNG: $(cat stderr)"
-grep -qx "HUGE24.TIF: failed: Image and screen sizes conflict in $WORK/HUGE24.TIF" stderr ||
-  fail "HUGE24.TIF to PNG: $(cat stderr)"
-[ -e big/UXGA24.PNG ] && fail "UXGA24.PNG was written"
-batch --convert=pcx --out=big UXGA24.BMP
-[ "$status" = 1 ] || fail "UXGA24.BMP to PCX: status $status"
-grep -qx "UXGA24.BMP: written big/UXGA24.PCX (larger than DORNEL shows: cut to 1365x1200 of 1600x1200)" stderr ||
-  fail "UXGA24.BMP to PCX: $(cat stderr)"
+# True colour wider than a row buffer of 4 KB held (1365 pixels of 3 bytes)
+# and larger than the largest 24-bit mode, so shown in 256 colours: the PNG
+# holds the file's own samples all the same (two decoders agree), and the PCX
+# holds the whole picture in the 256 colours of the screen. Wider than the
+# widest mode: cut to it and said so, status 1.
+$PY - <<'PYEOF'
+from PIL import Image
+w, h = 4000, 3000
+fractal = Image.effect_mandelbrot((w, h), (-2, -1.2, 1, 1.2), 100)
+ramp = Image.linear_gradient("L").resize((w, h))
+im = Image.merge("RGB", (fractal, ramp, ramp.transpose(Image.Transpose.FLIP_LEFT_RIGHT)))
+im.save("RGB4K.TIF")
+im.resize((1600, 1200)).save("WIDE24.BMP")
+im.resize((1500, 900)).save("WIDEP24.PCX")
+im.resize((5000, 40)).save("OVER.TIF")
+for name in ("RGB4K.TIF", "WIDE24.BMP", "WIDEP24.PCX"):
+    Image.open(name).convert("RGB").save(name.replace(".", "_") + ".b.png")
+PYEOF
+mkdir wide
+batch --convert=png --out=wide RGB4K.TIF WIDE24.BMP WIDEP24.PCX
+[ "$status" = 0 ] || fail "wide true colour to PNG: status $status: $(cat stderr)"
+for f in RGB4K.TIF WIDE24.BMP WIDEP24.PCX; do
+  convert "$f" "${f/./_}.a.ppm"
+  out="$($PY "$CHECK" same "wide/${f%.*}.PNG" rgb "${f/./_}.a.ppm" "${f/./_}.b.png")" || fail "$f to PNG: $out"
+  echo "$f to PNG: $out"
+done
+rm wide/*
+batch --convert=pcx --out=wide RGB4K.TIF WIDE24.BMP
+[ "$status" = 0 ] || fail "wide true colour to PCX: status $status: $(cat stderr)"
+for f in RGB4K.TIF WIDE24.BMP; do
+  pcxtoppm "wide/${f%.*}.PCX" >"${f/./_}.pcx.ppm" 2>/dev/null
+  [ "$($PY -c "from PIL import Image; print(len(Image.open('wide/${f%.*}.PCX').getpalette()) // 3)")" = 256 ] ||
+    fail "$f to PCX: not a 256-colour PCX"
+  out="$($PY "$CHECK" near "${f/./_}.pcx.ppm" "${f/./_}.b.png" 12)" || fail "$f to PCX: $out"
+  echo "$f to PCX: $out"
+done
+batch --convert=png --out=wide OVER.TIF
+[ "$status" = 1 ] || fail "OVER.TIF: status $status"
+grep -qx "OVER.TIF: written wide/OVER.PNG (larger than DORNEL shows: cut to 4096x40 of 5000x40)" stderr ||
+  fail "OVER.TIF: $(cat stderr)"
 
 finish

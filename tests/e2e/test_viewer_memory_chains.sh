@@ -152,12 +152,16 @@ TC.BMP|/Z|<B:17:4|ZY{Wait 2}{Esc}|hi-colour screen of four planes, PCX
 TC.BMP|/Z|<B:17:4|TYY{Wait 2}{Esc}|hi-colour screen of four planes, Targa
 EOF
 
-# ---- A picture 5000 rows tall in a 256-colour mode whose display memory
+# ---- A picture 17000 rows tall in a 256-colour mode whose display memory
 # holds them all: turned either way, each column is longer than the row
-# buffer. The files hold the whole picture turned, at the DAC's 6 bits.
-/usr/bin/convert -size 320x5000 gradient:red-blue \( -size 320x5000 gradient:black-lime \) \
-  -compose plus -composite -colors 250 TALL.GIF
-run_dornex --vram=4096 --keys='>YYCW{Enter}{Wait 2}<YYCCW{Enter}{Wait 2}{Esc}' /Z TALL.GIF
+# buffer (16 KB). The files hold the whole picture turned, at the DAC's 6 bits.
+$PY - <<'PYEOF'
+from PIL import Image
+down = Image.linear_gradient("L").resize((320, 17000))
+up = down.transpose(Image.Transpose.FLIP_TOP_BOTTOM)
+Image.merge("RGB", (up, down, down)).quantize(250).save("TALL.GIF")
+PYEOF
+run_dornex --vram=16384 --keys='>YYCW{Enter}{Wait 2}<YYCCW{Enter}{Wait 2}{Esc}' /Z TALL.GIF
 [ "$status" -eq 0 ] || fail "tall picture turned: exit status $status ($(head -c 300 stderr))"
 grep -q "AddressSanitizer\|runtime error" stderr && fail "tall picture turned: sanitizer report"
 for turn in CW:ROTATE_270 CCW:ROTATE_90; do
