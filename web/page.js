@@ -13,6 +13,28 @@
 
 const DRIVE = "/c";  // drive C:, the program's current directory
 
+// The program's code, compiled once for every run: the browser fetches and
+// compiles it while the page loads and fetches the picture, and a later run
+// starts on the code the earlier ones made fast.
+const wasmUrl = new URL("dornel.wasm", (document.currentScript && document.currentScript.src) || location.href).href;
+let wasmModule = null;
+function compiledWasm() {
+  if (!wasmModule) {
+    const fetched = fetch(wasmUrl, { credentials: "same-origin" });
+    wasmModule = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetched) : Promise.reject(new Error("no streaming")))
+      // Served without the type application/wasm: compiled from its bytes.
+      .catch(() => fetch(wasmUrl, { credentials: "same-origin" })
+        .then((r) => {
+          if (!r.ok) throw new Error(r.status + " " + r.statusText);
+          return r.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes)));
+    wasmModule.catch(() => { wasmModule = null; });  // tried again at the next run
+  }
+  return wasmModule;
+}
+compiledWasm();
+
 const pageParams = new URLSearchParams(location.search);
 const pageScale = Math.max(0, parseInt(pageParams.get("scale") || "0", 10) || 0);
 
@@ -439,8 +461,16 @@ async function startRun(hostArgs, opened) {
   document.getElementById("output").textContent = "";
   let run;
   try {
+    const module = await compiledWasm();
     run = await createDornel({
       ...frontCalls,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), (e) => {
+          dornelPage.stderr += "dornex: the program could not be loaded: " + e + "\n";
+          endRun(1);
+        });
+        return {};
+      },
       print(line) {
         document.getElementById("output").textContent += line + "\n";
       },

@@ -19,8 +19,14 @@ target_link_libraries(dornel PRIVATE dornel_program)
 set_target_properties(dornel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
 # The program waits for keys in loops of its own: ASYNCIFY lets it sleep at
 # its input checks, so that the page runs meanwhile. Its files live in memory.
+# The optimizer inlines a function called from one place only up to 100 units
+# of size (not without limit): the browser compiles each function the first
+# time it runs, and one huge function (the host's start with its option
+# parsing, batch and info runs folded in, then instrumented for ASYNCIFY)
+# took it over 60 ms before the program began; functions never called on
+# the page (batch, info) are never compiled.
 target_link_options(dornel PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sBINARYEN_EXTRA_PASSES=-ocimfs=100
   -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createDornel
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=5242880
   -sEXPORTED_FUNCTIONS=_main,_web_snapshot,_web_add_keys,_web_drive_changed,_malloc,_free

@@ -90,7 +90,11 @@ bool text_mode() {
   return mode <= 3 || mode == 7;
 }
 
-constexpr double kYieldMs = 50;   // while the program works, the page runs (and shows it) this often, as the window presents
+constexpr double kYieldMs = 50;   // while the program works, the page runs this often (keys, Esc)
+// While it works, the page shows the screen at most this often: each showing
+// converts and copies the whole screen (3 MB at 1024 x 768) and costs more
+// than the drawing it shows.
+constexpr double kWorkPresentMs = 200;
 constexpr int kKeyWaitMs = 15;    // a blocking key read sleeps this long per check
 constexpr int kPollWaitMs = 4;    // a program polling (a slide's delay) sleeps this long
 
@@ -128,7 +132,7 @@ class WebFront : public FrontEnd {
     if (delivered && waiting_shown_) show_waiting(false);
     const bool idle = waiting && !delivered && mach::kbd_count() == 0;
     if (!idle) {
-      if (emscripten_get_now() - last_yield_ >= kYieldMs) yield(0);
+      if (emscripten_get_now() - last_yield_ >= kYieldMs) yield(0, kWorkPresentMs);
       return;
     }
     if (ran_out && !waiting_shown_) {
@@ -136,7 +140,7 @@ class WebFront : public FrontEnd {
       page_check_files();  // before the page says it waits: what the program wrote is offered
       show_waiting(true);
     }
-    yield(kind == mach::InputCheck::key_read || kind == mach::InputCheck::idle ? kKeyWaitMs : kPollWaitMs);
+    yield(kind == mach::InputCheck::key_read || kind == mach::InputCheck::idle ? kKeyWaitMs : kPollWaitMs, 0);
   }
 
   void picture_shown(const std::string& name) override { page_title(name.c_str()); }
@@ -152,10 +156,12 @@ class WebFront : public FrontEnd {
     page_state(waiting ? 1 : 0);
   }
 
-  // Lets the browser run: the screen as it is now, then a sleep.
-  void yield(int ms) {
+  // Lets the browser run: the screen as it is now (when it changed and the
+  // last showing is at least MIN_PRESENT_MS old), then a sleep.
+  void yield(int ms, double min_present_ms) {
     const uint32_t draws = mach::machine_draw_count();
-    if (draws != last_draws_ || emscripten_get_now() - last_present_ >= 250) present();
+    const double since = emscripten_get_now() - last_present_;
+    if ((draws != last_draws_ && since >= min_present_ms) || since >= 250) present();
     emscripten_sleep(unsigned(ms));
     last_yield_ = emscripten_get_now();
   }
