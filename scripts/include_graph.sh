@@ -28,7 +28,10 @@ for room in sorted(os.listdir(src)):
         continue
     if room not in rank:
         sys.exit(f"include_graph: room {room}/ has no place in the order")
-    for name in sorted(os.listdir(folder)):
+    # A room's sub-folders (host/web) belong to it.
+    names = sorted(os.path.relpath(os.path.join(d, n), folder)
+                   for d, _, files in os.walk(folder) for n in files)
+    for name in names:
         if not name.endswith((".cpp", ".h")):
             continue
         unit = f"{room}/{os.path.splitext(name)[0]}"
