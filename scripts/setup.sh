@@ -7,16 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev netpbm imagemagick python3-pil giflib-tools xvfb xauth x11-utils xdotool console-setup-linux
           clang libclang-rt-14-dev tmux groff-base ccache)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source scripts/install_missing.sh
+install_missing "${packages[@]}"
 # ccache keeps compiled files from one run to the next, also between clones
 # in other folders (paths are taken relative to the clone).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1

@@ -17,17 +17,10 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 stage "the normal build's tests"
 # The web page: emscripten builds it into build-web/site, and Debian's
 # headless Chromium drives it against the native dornex (tests/web).
-web_missing=()
-for p in emscripten chromium nodejs; do
-  dpkg -s "$p" >/dev/null 2>&1 || web_missing+=("$p")
-done
-command -v npm >/dev/null || web_missing+=(npm)
-if [ ${#web_missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${web_missing[@]}" >/dev/null
-fi
+source scripts/install_missing.sh
+web_packages=(emscripten chromium nodejs)
+command -v npm >/dev/null || web_packages+=(npm)
+install_missing "${web_packages[@]}"
 scripts/web.sh build
 stage "the web build"
 (cd build && ctest --output-on-failure -L web)

@@ -16,16 +16,8 @@ case "${1:-serve}" in
 esac
 
 packages=(emscripten cmake make python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source scripts/install_missing.sh
+install_missing "${packages[@]}"
 
 # Debian's emscripten finds its JavaScript modules (acorn) there, also when
 # the node first on PATH is not Debian's.
