@@ -44,7 +44,8 @@ const dornelPage = {
   queue: [],            // input events for the front end, oldest first
   known: new Map(),     // file on C: -> "size:mtime" as last seen
   written: [],          // {name, url} in the order the program wrote them
-  frame: null,          // the last screen presented (ImageData)
+  frame: null,          // the last screen presented (ImageData: the program's memory while it runs)
+  frameOwned: false,    // frame is a copy of its own
   stderr: "",
   ended: false,
 };
@@ -144,8 +145,11 @@ function pageStep(width, height) {
   return Math.max(1, Math.min(Math.floor(roomW / width), Math.floor(roomH / height)));
 }
 
-function drawFrame() {
-  const f = dornelPage.frame, canvas = screenCanvas();
+// Shows the frame (an ImageData) on the canvas at the page's step. The
+// frame of a running program is a view of the program's memory, not a copy:
+// a later showing, or the window's resize, takes the screen anew.
+function drawFrame(f) {
+  const canvas = screenCanvas();
   if (!f || !canvas) return;
   const step = pageStep(f.width, f.height);
   const w = f.width * step, h = f.height * step;
@@ -171,14 +175,25 @@ function drawFrame() {
   ctx.drawImage(off, 0, 0, w, h);
 }
 
+// The window changed size: the screen again at the step that fits now.
+function redrawFrame() {
+  if (!dornelPage.frame) return;
+  const s = pageScreen();
+  if (s.width > 0 && s.height > 0) drawFrame(new ImageData(s.data, s.width, s.height));
+}
+
 // What the front end (src/host/web/web_front.cpp) calls.
 const frontCalls = {
-  // The screen as RGBA bytes.
+  // The screen as RGBA bytes in the program's memory.
   dornelPresent(rgba, width, height) {
-    let f = dornelPage.frame;
-    if (!f || f.width !== width || f.height !== height) f = dornelPage.frame = new ImageData(width, height);
-    f.data.set(rgba);
-    drawFrame();
+    const data = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
+    dornelPage.frame = new ImageData(data, width, height);
+    dornelPage.frameOwned = false;
+    drawFrame(dornelPage.frame);
+  },
+  // The program ends: the last screen shown is kept as a copy of its own.
+  dornelKeepFrame() {
+    keepFrame();
   },
   dornelState(state) {
     if (dornelPage.ended) return;
@@ -196,7 +211,20 @@ const frontCalls = {
   },
 };
 
-window.addEventListener("resize", drawFrame);
+// The last screen shown as a copy of its own (the program's memory goes
+// with its run).
+function keepFrame() {
+  const f = dornelPage.frame;
+  if (!f || dornelPage.frameOwned) return;
+  if (f.data.length !== f.width * f.height * 4) {  // the memory grew since: nothing to keep
+    dornelPage.frame = null;
+    return;
+  }
+  dornelPage.frame = new ImageData(new Uint8ClampedArray(f.data), f.width, f.height);
+  dornelPage.frameOwned = true;
+}
+
+window.addEventListener("resize", redrawFrame);
 
 // ---- keys and pointer ---------------------------------------------------
 
@@ -429,6 +457,7 @@ function showMessage() {
 
 function endRun(code) {
   if (dornelPage.ended) return;
+  keepFrame();
   dornelPage.ended = true;
   dornel.exitCode = code;
   dornel.state = "ended";
@@ -552,6 +581,9 @@ async function firstRun() {
 
 function startPage() {
   const canvas = screenCanvas();
+  // The canvas's drawing set up now, while the program loads, and black
+  // until the program shows its screen.
+  canvas.getContext("2d").fillRect(0, 0, canvas.width, canvas.height);
   canvas.addEventListener("keydown", onKeyDown);
   for (const type of ["mousemove", "mousedown"]) canvas.addEventListener(type, onPointer);
   // A button let go outside the canvas is let go for the program too.

@@ -215,10 +215,69 @@ void skip_rest_of_blocks(Expander& e) {
   }
 }
 
-// Steps 5 and 6 of the expansion: the codes after a clear code, until the end.
-int16_t run_codes(Expander& e, int code_size) {
+// Results of table_codes besides the expansion's own (0, 27, kBadCode).
+constexpr int16_t kTableCleared = 1;  // a clear code: the table starts again
+constexpr int16_t kMoreCodes = 2;     // stopped after kCodesPerCall codes
+constexpr int kCodesPerCall = 4096;
+
+// The codes that follow a table's first one, until a clear code, the end,
+// or kCodesPerCall codes (the caller calls again). A picture's codes are
+// taken in calls of a few thousand, not in one: a compiler that first runs a
+// function unoptimized and optimizes it for its later calls (the browser's)
+// then runs most of the picture optimized.
+[[gnu::noinline]] int16_t table_codes(Expander& e, int code_size) {
   LzwTables& t = *e.t;
   uint8_t* const stack_end = t.stack + sizeof t.stack;
+  for (int count = 0; count < kCodesPerCall; ++count) {
+    const int code = read_code(e);
+    if (code == kNoCode || code == e.end_code) return finish(e);
+    if (code == e.clear_code) {
+      init_table(e, code_size);
+      return kTableCleared;
+    }
+    if (code > e.next_free) return kBadCode;
+    // The string's first character: its own, or for the code not yet in
+    // the table (the previous string plus that string's first character)
+    // the previous one's.
+    e.first_char = heads.head[code == e.next_free ? e.previous : code][0];
+    if (e.next_free < kLzwMaxCodes) {
+      t.suffix[e.next_free] = e.first_char;
+      t.prefix[e.next_free] = uint16_t(e.previous);
+      add_head(e.next_free, e.previous, e.first_char);
+      ++e.next_free;
+    }
+    e.previous = code;
+    if (e.next_free + (e.tiff ? 1 : 0) >= e.width_limit && e.width < kLzwMaxBits) {
+      ++e.width;
+      e.width_limit *= 2;
+      e.mask = e.mask * 2 + 1;
+    }
+    // Straight into the row when the string ends inside it: a short one
+    // in one move (the bytes past its end are overwritten by the next),
+    // a long one from its end back to its first eight bytes.
+    const int n = heads.length[code];
+    const int room = std::min<int>(e.kept, e.row_length - 1) - e.fill;
+    if (n <= kHeadBytes && room >= kHeadBytes) {
+      std::memcpy(e.row + e.fill, heads.head[code], kHeadBytes);
+      e.fill = uint16_t(e.fill + n);
+      continue;
+    }
+    uint8_t* at = n <= room ? e.row + e.fill : stack_end - n;
+    int c = code;
+    for (uint8_t* end = at + n; heads.length[c] > kHeadBytes; c = t.prefix[c]) *--end = t.suffix[c];
+    std::memcpy(at, heads.head[c], size_t(std::min<int>(n, kHeadBytes)));
+    if (n <= room) {
+      e.fill = uint16_t(e.fill + n);
+      continue;
+    }
+    if (append(e, at, n) == 27) return 27;
+    if (e.walk.done) return 0;
+  }
+  return kMoreCodes;
+}
+
+// Steps 5 and 6 of the expansion: the codes after a clear code, until the end.
+int16_t run_codes(Expander& e, int code_size) {
   for (;;) {
     // The first code after a clear code (or of the stream) is a root.
     int code = read_code(e);
@@ -232,52 +291,10 @@ int16_t run_codes(Expander& e, int code_size) {
     e.first_char = uint8_t(code);
     if (append(e, &e.first_char, 1) == 27) return 27;
     if (e.walk.done) return 0;
-
-    for (;;) {
-      code = read_code(e);
-      if (code == kNoCode || code == e.end_code) return finish(e);
-      if (code == e.clear_code) {
-        init_table(e, code_size);
-        break;
-      }
-      if (code > e.next_free) return kBadCode;
-      // The string's first character: its own, or for the code not yet in
-      // the table (the previous string plus that string's first character)
-      // the previous one's.
-      e.first_char = heads.head[code == e.next_free ? e.previous : code][0];
-      if (e.next_free < kLzwMaxCodes) {
-        t.suffix[e.next_free] = e.first_char;
-        t.prefix[e.next_free] = uint16_t(e.previous);
-        add_head(e.next_free, e.previous, e.first_char);
-        ++e.next_free;
-      }
-      e.previous = code;
-      if (e.next_free + (e.tiff ? 1 : 0) >= e.width_limit && e.width < kLzwMaxBits) {
-        ++e.width;
-        e.width_limit *= 2;
-        e.mask = e.mask * 2 + 1;
-      }
-      // Straight into the row when the string ends inside it: a short one
-      // in one move (the bytes past its end are overwritten by the next),
-      // a long one from its end back to its first eight bytes.
-      const int n = heads.length[code];
-      const int room = std::min<int>(e.kept, e.row_length - 1) - e.fill;
-      if (n <= kHeadBytes && room >= kHeadBytes) {
-        std::memcpy(e.row + e.fill, heads.head[code], kHeadBytes);
-        e.fill = uint16_t(e.fill + n);
-        continue;
-      }
-      uint8_t* at = n <= room ? e.row + e.fill : stack_end - n;
-      int c = code;
-      for (uint8_t* end = at + n; heads.length[c] > kHeadBytes; c = t.prefix[c]) *--end = t.suffix[c];
-      std::memcpy(at, heads.head[c], size_t(std::min<int>(n, kHeadBytes)));
-      if (n <= room) {
-        e.fill = uint16_t(e.fill + n);
-        continue;
-      }
-      if (append(e, at, n) == 27) return 27;
-      if (e.walk.done) return 0;
-    }
+    int16_t result;
+    do result = table_codes(e, code_size);
+    while (result == kMoreCodes);
+    if (result != kTableCleared) return result;
   }
 }
 

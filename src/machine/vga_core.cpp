@@ -429,11 +429,7 @@ void vga_set_mode(const VgaModeInfo& mode, bool clear_memory) {
   s.latch = {};
   s.read_base = s.write_base = 0;
   s.start_high = 0;
-  if (clear_memory) {
-    VideoMemory fresh;
-    fresh.resize(s.mem.size());  // zero pages, untouched until drawn on
-    s.mem.swap(fresh);
-  }
+  if (clear_memory) clear_video_memory(s.mem);
 }
 
 const VgaModeInfo& vga_mode() { return S().mode; }

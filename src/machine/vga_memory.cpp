@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace mach {
 
@@ -31,7 +32,14 @@ size_t mapped_size(size_t bytes) {
 }  // namespace
 
 void* zeroed_block(size_t bytes) {
-  if (bytes < kPagedBlock || !kOwnPages) return std::calloc(bytes ? bytes : 1, 1);
+  if (!kOwnPages) {
+    // calloc clears with the library's loop; memset here is the memory's
+    // own fill instruction (the web build has bulk memory).
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (p) std::memset(p, 0, bytes);
+    return p;
+  }
+  if (bytes < kPagedBlock) return std::calloc(bytes ? bytes : 1, 1);
   const size_t size = mapped_size(bytes);
   const size_t slack = size == bytes ? 0 : kHugePage;
   void* p = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -50,6 +58,16 @@ void free_zeroed_block(void* p, size_t bytes) {
   if (!p) return;
   if (bytes < kPagedBlock || !kOwnPages) std::free(p);
   else ::munmap(p, mapped_size(bytes));
+}
+
+void clear_video_memory(VideoMemory& mem) {
+  if (!kOwnPages) {
+    std::memset(mem.data(), 0, mem.size());
+    return;
+  }
+  VideoMemory fresh;
+  fresh.resize(mem.size());  // zero pages, untouched until drawn on
+  mem.swap(fresh);
 }
 
 }  // namespace mach

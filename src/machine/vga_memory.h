@@ -37,4 +37,9 @@ struct ZeroedAllocator {
 };
 using VideoMemory = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
+// Clears video memory, as a mode set does: a fresh block where blocks are
+// fresh pages; where they come from the heap (WebAssembly) the block in
+// place, whose pages are already there, rather than another block to touch.
+void clear_video_memory(VideoMemory& mem);
+
 }  // namespace mach

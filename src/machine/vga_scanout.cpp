@@ -98,12 +98,17 @@ void scan_packed16(const VgaState& s, Frame& f) {
   }
 }
 
+// One line of a byte-per-pixel screen. A function of its own, called once a
+// line: a compiler that optimizes a function for its later calls (the
+// browser's) then runs all but the first lines of the first frame optimized.
+[[gnu::noinline]] void scan_byte_line(const VgaState& s, const Lut& lut, Frame& f, int y) {
+  const uint64_t line = line_start(s, y);
+  for (int x = 0; x < f.width; ++x) put(f, x, y, lut[s.mem[vga::wrap(s, line + x)]]);
+}
+
 void scan_bytes(const VgaState& s, Frame& f) {
   const Lut lut = byte_lut(s);
-  for (int y = 0; y < f.height; ++y) {
-    const uint64_t line = line_start(s, y);
-    for (int x = 0; x < f.width; ++x) put(f, x, y, lut[s.mem[vga::wrap(s, line + x)]]);
-  }
+  for (int y = 0; y < f.height; ++y) scan_byte_line(s, lut, f, y);
 }
 
 // 15-bit 0RRRRRGGGGGBBBBB or 16-bit RRRRRGGGGGGBBBBB little-endian words.
@@ -140,8 +145,14 @@ void vga_scanout(Frame& f) {
   const VgaState& s = vga::state();
   f.width = s.mode.width;
   f.height = s.mode.height;
-  f.rgb.assign(size_t(f.width) * f.height * 3, 0);
-  if (s.mem.empty()) return;
+  // Every layout but text writes each pixel of the frame: only a text or
+  // empty screen needs the black fill (the frame is reused between calls).
+  const size_t bytes = size_t(f.width) * f.height * 3;
+  if (s.mem.empty() || s.mode.layout == VgaLayout::text) {
+    f.rgb.assign(bytes, 0);
+    return;
+  }
+  f.rgb.resize(bytes);
   switch (s.mode.layout) {
     case VgaLayout::text: break;
     case VgaLayout::planar16: scan_planar16(s, f); break;

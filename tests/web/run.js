@@ -252,6 +252,10 @@ test('mouse in the viewer', async (ctx) => {
   save('mouse-help', await waitPixels(page, help.shot('end'), 'the help box after a right click'));
   await press(page, 'Escape');
   await waitPixels(page, closed.shot('end'), 'the help box closed');
+  // A click as short as the browser makes it (press and release queued
+  // together) counts as well.
+  await page.mouse.click(160, 100, { button: 'right' });
+  await waitPixels(page, help.shot('end'), 'the help box after a short right click');
 });
 
 // ---- Alt X on a file from the page's origin ------------------------------------------
@@ -300,6 +304,14 @@ test('drop files into the menu', async (ctx) => {
   // Enter shows the first file of the list, as in the native menu.
   await press(page, 'Enter');
   save('menu-enter', await waitPixels(page, shown.shot('end'), 'Enter in the menu'));
+  // The page's title names the picture while it shows, and is the program's
+  // own again back in the menu.
+  const title = await page.title();
+  check(title === 'P8.PCX - DORNEL', `the title with the picture: ${JSON.stringify(title)}`);
+  await press(page, 'Escape');
+  await waitPixels(page, full.shot('end'), 'Esc back to the menu');
+  await page.waitForFunction(() => document.title === 'DORNEL', { timeout: 5000 })
+    .catch(async () => { throw new Error(`the title back in the menu: ${JSON.stringify(await page.title())}`); });
 });
 
 test('file picker', async (ctx) => {

@@ -39,6 +39,7 @@ EM_JS(int, page_take_event, (char* key, int key_size, char* code, int code_size,
 EM_JS(void, page_present, (const uint8_t* rgba, int width, int height), {
   Module.dornelPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, page_keep_frame, (), { Module.dornelKeepFrame(); });
 EM_JS(void, page_state, (int waiting), { Module.dornelState(waiting ? "waiting" : "running"); });
 EM_JS(void, page_check_files, (), { Module.dornelCheckFiles(); });
 EM_JS(void, page_title, (const char* name), { Module.dornelTitle(UTF8ToString(name)); });
@@ -98,13 +99,35 @@ constexpr double kWorkPresentMs = 200;
 constexpr int kKeyWaitMs = 15;    // a blocking key read sleeps this long per check
 constexpr int kPollWaitMs = 4;    // a program polling (a slide's delay) sleeps this long
 
+// One line of RGB as the canvas's RGBA, called once a line: the browser
+// optimizes a function for its later calls, so all but the first lines of
+// the first screen go through optimized code.
+// The line may lie over its own RGB (rgba at or after rgb): its pixels go
+// from the last one back.
+[[gnu::noinline]] void to_rgba(const uint8_t* rgb, uint8_t* rgba, size_t pixels) {
+  for (size_t i = pixels; i-- > 0;) {
+    const uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+    rgba[4 * i] = r;
+    rgba[4 * i + 1] = g;
+    rgba[4 * i + 2] = b;
+    rgba[4 * i + 3] = 255;
+  }
+}
+
 class WebFront : public FrontEnd {
  public:
+  // Room for the RGBA of the largest standard mode, taken once and touched
+  // only as far as the screens shown reach: growing it would copy the frame
+  // into new pages each time a larger mode comes.
+  WebFront() { frame_.rgb.reserve(size_t(1280) * 1024 * 4); }
+
   bool ends_when_script_runs_out() const override { return false; }
 
+  // The page's canvas is black until the program draws: the first showing
+  // waits for the first drawing.
   void show_start() override {
-    present();
-    last_yield_ = emscripten_get_now();
+    last_draws_ = mach::machine_draw_count();
+    last_present_ = last_yield_ = emscripten_get_now();
   }
 
   void pump(mach::InputCheck) override {
@@ -115,8 +138,10 @@ class WebFront : public FrontEnd {
       if (kind == kNone) break;
       took_input_ = true;
       if (kind == kKeyDown) key_down(key, code, numbers[0]);
-      else if (kind == kPointer) pointer(numbers[1], numbers[2], numbers[3]);
       else if (kind == kBreak) mach::machine_ctrl_break();
+      // A press and its release in one check would be lost to a program
+      // that reads the buttons' state: the release waits for the next.
+      else if (kind == kPointer && pointer(numbers[1], numbers[2], numbers[3])) break;
     }
     if (took_input_ && waiting_shown_) show_waiting(false);
   }
@@ -143,10 +168,14 @@ class WebFront : public FrontEnd {
     yield(kind == mach::InputCheck::key_read || kind == mach::InputCheck::idle ? kKeyWaitMs : kPollWaitMs, 0);
   }
 
-  void picture_shown(const std::string& name) override { page_title(name.c_str()); }
+  void picture_shown(const std::string& name) override {
+    picture_ = name;
+    show_title();
+  }
 
   void close() override {
     present();
+    page_keep_frame();
     page_check_files();
   }
 
@@ -166,20 +195,32 @@ class WebFront : public FrontEnd {
     last_yield_ = emscripten_get_now();
   }
 
+  // The page's title: the picture's name while it shows, "DORNEL" on the
+  // text screens (the menu, and after the picture).
+  void show_title() {
+    const std::string title = picture_.empty() || text_mode() ? "" : picture_;
+    if (title == title_) return;
+    title_ = title;
+    page_title(title.c_str());
+  }
+
   void present() {
     last_draws_ = mach::machine_draw_count();
     last_present_ = emscripten_get_now();
+    const bool text = text_mode();
+    if (text && !was_text_) picture_.clear();  // back from the picture
+    was_text_ = text;
+    show_title();
     mach::video_scanout(frame_);
     if (frame_.width <= 0 || frame_.height <= 0) return;
-    const size_t n = size_t(frame_.width) * frame_.height;
-    rgba_.resize(n * 4);
-    for (size_t i = 0; i < n; ++i) {
-      rgba_[4 * i] = frame_.rgb[3 * i];
-      rgba_[4 * i + 1] = frame_.rgb[3 * i + 1];
-      rgba_[4 * i + 2] = frame_.rgb[3 * i + 2];
-      rgba_[4 * i + 3] = 255;
-    }
-    page_present(rgba_.data(), frame_.width, frame_.height);
+    // The RGB frame becomes RGBA in place, from its last line up (a line's
+    // RGBA never reaches past the RGB still to be read): one buffer, not
+    // two, for the browser to find pages for.
+    const size_t w = size_t(frame_.width), h = size_t(frame_.height);
+    frame_.rgb.resize(w * h * 4);
+    uint8_t* p = frame_.rgb.data();
+    for (size_t y = h; y-- > 0;) to_rgba(p + y * w * 3, p + y * w * 4, w);
+    page_present(p, frame_.width, frame_.height);
   }
 
   void key_down(const std::string& key, const std::string& code, int mods) {
@@ -219,9 +260,9 @@ class WebFront : public FrontEnd {
   }
 
   // Screen pixels to driver coordinates: text mode's are 640 x 200 over its
-  // 400 lines.
-  void pointer(int x, int y, int buttons) {
-    if (frame_.width <= 0 || frame_.height <= 0) return;
+  // 400 lines. True when the buttons changed.
+  bool pointer(int x, int y, int buttons) {
+    if (frame_.width <= 0 || frame_.height <= 0) return false;
     x = std::clamp(x, 0, frame_.width - 1);
     y = std::clamp(y, 0, frame_.height - 1);
     if (text_mode()) y /= 2;
@@ -229,12 +270,15 @@ class WebFront : public FrontEnd {
     uint16_t b = 0;
     if (buttons & 1) b |= kButtonLeft;
     if (buttons & 2) b |= kButtonRight;
-    if (b != buttons_) mach::mouse_host_buttons(b);
+    const bool changed = b != buttons_;
+    if (changed) mach::mouse_host_buttons(b);
     buttons_ = b;
+    return changed;
   }
 
-  mach::Frame frame_;
-  std::vector<uint8_t> rgba_;
+  mach::Frame frame_;  // RGB from the scanout, then RGBA for the page
+  std::string picture_, title_;
+  bool was_text_ = true;
   double last_yield_ = 0, last_present_ = 0;
   uint32_t last_draws_ = 0;
   uint16_t buttons_ = 0;
