@@ -20,6 +20,7 @@ Subcommands (exit status 0 when the check holds, 1 when it fails):
   check SHOT GIF [options]   the picture's rectangle of SHOT against GIF
   expect GIF OUT.png         write the expected picture (for looking at)
   info GIF                   one line: images, local maps, flags
+  own-text PNG GIF REF.png   PNG is REF but where GIF's plain text lies
   decoded GIF TOOL OUT.png   the last picture of GIF as TOOL (im: ImageMagick's
                              -coalesce, pillow) composes the images, with the
                              global map's background colour where no image's
@@ -562,7 +563,7 @@ def make(kind, path):
             pixels = [(x + 3 * y + 17 * k) % used for y in range(48) for x in range(64)]
             data += image(64, 48, pixels, 8, left=64 * (k % 2), top=48 * (k // 2), local=local)
         data += b";"
-    elif kind in ("overlaps", "disposals", "hidden"):
+    elif kind in ("overlaps", "disposals", "hidden", "overlapstext"):
         # Images with local maps on a screen of four colours whose
         # background (entry 2) shows where no image lies. "hidden": two of
         # 256 colours each, the second over the whole of the first. Four
@@ -579,7 +580,7 @@ def make(kind, path):
         data = screen(128, 96, [(0, 0, 0), (255, 255, 255), (10, 200, 30), (200, 40, 90)], background=2)
         if kind == "hidden":
             blocks = [((0, 0, 128, 96), 256, 0, None, False)] * 2
-        elif kind == "overlaps":
+        elif kind in ("overlaps", "overlapstext"):
             blocks = [((0, 0, 100, 70), 256, 0, None, False), ((40, 30, 80, 60), 256, 0, 5, False),
                       ((10, 40, 64, 48), 256, 0, None, True), ((60, 5, 60, 40), 256, 0, 9, False)]
         else:
@@ -595,6 +596,9 @@ def make(kind, path):
                       else (7 * x + 3 * y + 11 * k) % size for y in range(h) for x in range(w)]
             data += control(disposal, transparent)
             data += image(w, h, pixels, 8, left=left, top=top, local=local, interlaced=interlaced)
+        if kind == "overlapstext":  # "overlaps" and a plain text block over it
+            header = struct.pack("<HHHHBBBB", 8, 50, 96, 32, 8, 16, 3, 200)
+            data += b"!\x01\x0c" + header + sub_blocks(b"TEXT ON IT AND ON", 5)
         data += b";"
     elif kind == "badcode":  # a code above the next free code
         codes = [(16, 5), (3, 5), (30, 5), (17, 5)]
@@ -643,6 +647,40 @@ def decoded(path, tool, out):
     Image.composite(picture, background, mask).save(out)
 
 
+def own_text(png_path, gif_path, ref_path):
+    """PNG is REF (the picture without its plain text) but in the text
+    block's grid, where a pixel is REF's or the text's foreground or
+    background colour: the colours of its indices in the last image's map."""
+    with open(gif_path, "rb") as f:
+        gif = parse_gif(f.read())
+    text = [b for b in gif["blocks"] if b["kind"] == "text"][-1]
+    last = [b for b in gif["blocks"] if b["kind"] == "image"][-1]
+    colours = last["local"] or gif["palette"]
+    fg, bg = colours[text["fg"]], colours[text["bg"]]
+    got = Image.open(png_path).convert("RGB")
+    ref = Image.open(ref_path).convert("RGB")
+    if got.size != ref.size:
+        print("%s is %dx%d, %s is %dx%d" % ((png_path,) + got.size + (ref_path,) + ref.size))
+        return 1
+    gp, rp = got.load(), ref.load()
+    hits = [0, 0]
+    for y in range(got.height):
+        for x in range(got.width):
+            inside = (text["left"] <= x < text["left"] + text["width"]
+                      and text["top"] <= y < text["top"] + text["height"])
+            if inside and gp[x, y] in (fg, bg):
+                hits[gp[x, y] != fg] += 1
+            elif gp[x, y] != rp[x, y]:
+                print("%s at %d,%d: %s, want %s%s" % (png_path, x, y, gp[x, y], rp[x, y],
+                                                      " or the text's colours" if inside else ""))
+                return 1
+    if min(hits) < 64:
+        print("plain text not drawn: %d foreground and %d background pixels" % tuple(hits))
+        return 1
+    print("%s: the picture, and the text in %d foreground and %d background pixels" % ((png_path,) + tuple(hits)))
+    return 0
+
+
 def main(argv):
     cmd, args = argv[1], argv[2:]
     if cmd == "check":
@@ -652,6 +690,8 @@ def main(argv):
     if cmd == "make":
         make(args[0], args[1])
         return 0
+    if cmd == "own-text":
+        return own_text(args[0], args[1], args[2])
     if cmd == "decoded":
         decoded(args[0], args[1], args[2])
         return 0

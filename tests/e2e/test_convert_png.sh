@@ -126,8 +126,10 @@ done
 # picture has more than 256 colours, status 0. "disposals" checks the images
 # put back (disposal 3) and filled with the background (disposal 2);
 # "hidden" has 512 colours in its maps but 256 in the picture: indexed.
+# DORNEL draws plain text blocks, which the tools leave out: in the PNG the
+# text has the colours its indices have in the last image's map.
 COMPARE="$TESTS_DIR/e2e/compare.py"
-for k in locals manylocals overlaps disposals hidden; do
+for k in locals manylocals overlaps disposals hidden overlapstext; do
   $PY "$COMPARE" make "$k" "$k.gif"
   $PY "$COMPARE" expect "$k.gif" "$k.shown.png"
   $PY "$COMPARE" decoded "$k.gif" im "$k.im.png"
@@ -147,7 +149,7 @@ for c in "${cases[@]}"; do
   $PY "$COMPARE" differ "$1.shown.png" "$1.im.png" >/dev/null ||
     fail "$1.gif: the screen shows every colour of the file"
 done
-batch --convert=png --out=maps manylocals.gif overlaps.gif disposals.gif hidden.gif
+batch --convert=png --out=maps manylocals.gif overlaps.gif disposals.gif hidden.gif overlapstext.gif
 [ "$status" = 0 ] || fail "GIFs of many local colours: status $status: $(cat stderr)"
 grep -q nearest stderr && fail "GIFs of many local colours: $(cat stderr)"
 for c in "${cases[@]}"; do
@@ -158,6 +160,11 @@ for c in "${cases[@]}"; do
 done
 convert manylocals.gif -layers flatten manylocals.flat.png
 out="$($PY "$CHECK" same maps/manylocals.png rgb manylocals.flat.png)" || fail "manylocals.gif: $out"
+grep -qx "overlapstext.gif: written maps/overlapstext.png" stderr || fail "overlapstext.gif: $(cat stderr)"
+for ref in overlapstext.im.png overlapstext.pillow.png; do
+  out="$($PY "$COMPARE" own-text maps/overlapstext.png overlapstext.gif $ref)" || fail "overlapstext.gif: $out"
+done
+echo "overlapstext.gif: $out"
 
 # ---- larger than any mode of a viewer's board ----------------------------
 $PY - <<'PYEOF'
