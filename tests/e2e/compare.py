@@ -600,6 +600,14 @@ def make(kind, path):
             header = struct.pack("<HHHHBBBB", 8, 50, 96, 32, 8, 16, 3, 200)
             data += b"!\x01\x0c" + header + sub_blocks(b"TEXT ON IT AND ON", 5)
         data += b";"
+    elif kind == "tinylocals":  # a fuzzing seed: three 8 x 6 images of 256 colours each, disposals 3 and 2
+        colours = [(r * 16, g * 16, b * 80) for r in range(16) for g in range(16) for b in range(4)]
+        data = screen(16, 12, [(0, 0, 0), (255, 255, 255)])
+        for k, (left, top, disposal, transparent) in enumerate(((0, 0, 1, None), (4, 3, 3, 5), (8, 6, 2, None))):
+            pixels = [(9 * x + 5 * y + k) % 256 for y in range(6) for x in range(8)]
+            data += control(disposal, transparent)
+            data += image(8, 6, pixels, 8, left=left, top=top, local=colours[256 * k:256 * (k + 1)])
+        data += b";"
     elif kind == "badcode":  # a code above the next free code
         codes = [(16, 5), (3, 5), (30, 5), (17, 5)]
         data = screen(w, h, palette16) + image(w, h, [], 4, codes=codes) + b";"
