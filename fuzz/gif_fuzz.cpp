@@ -43,6 +43,14 @@ void answer_input(mach::InputCheck kind) {
   }
 }
 
+// A host that keeps the picture for a PNG: it takes every pixel of the rows
+// handed to it, so that a row handed from beyond its buffer is a finding.
+volatile uint8_t taken;
+void take_row(int, int, int, int, const uint8_t* rgb, int count) {
+  for (int i = 0; i < 3 * count; ++i) taken = uint8_t(taken + rgb[i]);
+}
+void take_area(mach::PictureArea, int, int, int, int, int, int) {}
+
 void start_machine() {
   dir = std::filesystem::temp_directory_path() / ("dornel_gif_fuzz_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -52,6 +60,8 @@ void start_machine() {
   });
   mach::machine_init(mach::MachineConfig{});
   mach::host_hooks().input_check = answer_input;
+  mach::host_hooks().picture_row = take_row;
+  mach::host_hooks().picture_area = take_area;
   mach::dos_mount('C', dir.string());
   mach::dos_set_drive(2);
   reset_program_state();

@@ -21,6 +21,8 @@ im "$tmp/p16.png" -interlace GIF "$out/gif/p16_interlaced.gif"
 im "$tmp/mono.png" "$out/gif/mono.gif"
 im "$tmp/rgb.png" -colors 200 "$out/gif/c200.gif"
 cp ../tests/fixtures/gif/*.gif "$out/gif/"
+# Local colour maps of more colours than the palette holds, by hand.
+/usr/bin/python3 ../tests/e2e/compare.py make tinylocals "$out/gif/tiny_locals.gif"
 
 im "$tmp/mono.png" -type bilevel bmp3:"$out/bmp/mono.bmp"
 im "$tmp/p16.png" -type palette -colors 16 bmp3:"$out/bmp/p16.bmp"

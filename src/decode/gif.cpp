@@ -62,6 +62,13 @@ struct GifState {
   uint8_t block_fill;
   uint16_t video_segment;
   int16_t to_memory;
+  // Once a local map's colours did not all find room in the palette, the
+  // host keeps the picture in the file's own colours, from the rows handed
+  // to it alongside the screen's (own_colours set).
+  bool own_colours;
+  uint8_t colours[768];         // the colour of each index of the block
+  int16_t raw_transparent;      // the block's transparent index as the file gives it, -1 none
+  int32_t saved_area[4];        // the rectangle kept for disposal 3: x, y, width, rows of the picture
 };
 GifState gif;
 
@@ -229,6 +236,11 @@ void save_block_rect(int32_t x, int32_t y, uint32_t width, uint32_t rows) {
   gif.rect[3] = int16_t(y1);
   save_screen_rect(segment, gif.rect[0], gif.rect[1], gif.rect[2], gif.rect[3]);
   gif.rect_saved = true;
+  gif.saved_area[0] = x - state.margin_x;
+  gif.saved_area[1] = y - state.margin_y;
+  gif.saved_area[2] = int32_t(width);
+  gif.saved_area[3] = int32_t(rows);
+  if (gif.own_colours) note_picture_area(kAreaSave, gif.saved_area[0], gif.saved_area[1], int(width), int(rows));
 }
 
 void free_saved_rect() {
@@ -238,7 +250,36 @@ void free_saved_rect() {
 }
 
 void translate_transparent_index() {
+  gif.raw_transparent = transparent_on ? int16_t(transparent_index) : int16_t(-1);
   if (transparent_on && state.use_256) transparent_index = remap_table[transparent_index];
+}
+
+// ---- The picture in its own colours ---------------------------------------------------------
+
+// Whether the host can keep the picture in its own colours: it takes rows,
+// and the screen holds one palette index a pixel at the picture's size.
+bool own_colours_possible() {
+  return picture_rows_wanted() && !gif.to_memory && state.use_256 && screen_bytes_per_pixel() == 1 &&
+         !state.double_size;
+}
+
+// Up to now every pixel on the screen shows its own colour: the host starts
+// its picture from the screen, and keeps the rectangle disposal 3 has just
+// saved, as the screen has.
+void start_own_colours() {
+  gif.own_colours = true;
+  note_picture_colours(state.margin_x, state.margin_y, dac_palette, 0, picture.palette_kind);
+  note_picture_area(kAreaFromScreen, 0, 0, state.image_width, state.image_height);
+  if (gif.rect_saved)
+    note_picture_area(kAreaSave, gif.saved_area[0], gif.saved_area[1], gif.saved_area[2], gif.saved_area[3]);
+}
+
+// The colour of each index as the file gives it: a local map's own entries,
+// else the colour the screen shows for it (a global map's colours are all
+// on the screen as they are).
+void take_block_colours(const uint8_t* local, int entries) {
+  for (int i = 0; i < 256; ++i) std::memcpy(gif.colours + 3 * i, dac_palette + 3 * remap_table[i], 3);
+  if (local) std::memcpy(gif.colours, local, size_t(3 * entries));
 }
 
 void remember_block(int32_t x, int32_t y, uint16_t count, uint16_t rows, uint8_t fill) {
@@ -305,6 +346,8 @@ int16_t draw_image() {
   // After the local map has rebuilt remap_table, so that the index is
   // compared in the screen's terms the rows are written in.
   translate_transparent_index();
+  if (local_map && palette_map.approximating && !gif.own_colours && own_colours_possible()) start_own_colours();
+  if (gif.own_colours) take_block_colours(local_map ? pic_palette : nullptr, entries);
 
   const int code_size = next();
   if (code_size < 0) return 0;
@@ -315,6 +358,8 @@ int16_t draw_image() {
   lzw_picture.visible_count = uint16_t(visible);
   lzw_picture.video_segment = gif.video_segment;
   lzw_picture.to_memory = gif.to_memory;
+  lzw_picture.own_colours = gif.own_colours ? gif.colours : nullptr;
+  lzw_picture.own_transparent = gif.raw_transparent;
   const int16_t result = expand_lzw(int16_t(d.width), clamp16(x), clamp16(y), 0);
   if (lzw_end.ended) note_data_ended(lzw_end.rows);
   return result;
@@ -375,6 +420,8 @@ struct TextLayout {
 // translated through remap_table on a one-byte-per-pixel screen.
 void draw_row_times(int32_t x, int32_t y, uint16_t count, int times) {
   const bool remap = screen_bytes_per_pixel() == 1;
+  for (int k = 0; gif.own_colours && k < times; ++k)
+    hand_own_colours_row(x, y + k, state.scratch_buffer, count, gif.colours, gif.raw_transparent);
   for (int k = 0; k < times; ++k)
     put_row(gif.video_segment, clamp16(x), clamp16(y + k), gif.to_memory, int16_t(count), remap && k == 0);
 }
@@ -510,6 +557,9 @@ void fill_block() {
   // put_row translates the row in place: the first row is translated, the
   // later ones reuse the translated bytes, so every row gets the same colour.
   std::memset(state.scratch_buffer, gif.block_fill, bytes);
+  for (uint16_t r = 0; gif.own_colours && r < gif.block_rows; ++r)
+    hand_own_colours_row(gif.block_x, gif.block_y + int32_t(r), state.scratch_buffer, bytes, gif.colours,
+                         gif.raw_transparent);
   for (uint16_t r = 0; r < gif.block_rows; ++r) {
     put_row(gif.video_segment, clamp16(int32_t(gif.block_x) * bpp), clamp16(gif.block_y + int32_t(r)),
             gif.to_memory, int16_t(bytes), r == 0);
@@ -527,6 +577,8 @@ int16_t after_block() {
   gif.user_input = false;
   if (gif.rect_saved) {
     restore_screen_rect(gif.rect_segment, gif.rect[0], gif.rect[1], gif.rect[2], gif.rect[3]);
+    if (gif.own_colours)
+      note_picture_area(kAreaRestore, gif.saved_area[0], gif.saved_area[1], gif.saved_area[2], gif.saved_area[3]);
     free_saved_rect();
   } else if (gif.disposal >= 2 && gif.disposal <= 3 && gif.has_block) {
     fill_block();
@@ -567,6 +619,9 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   gif.kept_virtual_rows = state.virtual_rows;
   gif.video_segment = video_segment;
   gif.to_memory = to_memory;
+  gif.own_colours = false;
+  gif.raw_transparent = -1;
+  lzw_picture.own_colours = nullptr;
   release_resources(kReleaseAux);  // the comment store starts empty
   if (refill_read_buffer() == 0) return kFileError;
   int16_t result = 0;
@@ -587,6 +642,7 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   }
   free_saved_rect();
   transparent_on = 0;
+  lzw_picture.own_colours = nullptr;
   state.virtual_rows = gif.kept_virtual_rows;
   gif.disposal = 0;
   return result;

@@ -56,6 +56,17 @@ struct LzwPicture {
   uint16_t visible_count;  // pixels of a row drawn (rows are clipped to the logical screen)
   uint16_t video_segment;  // handed to put_row unchanged
   int16_t to_memory;
+  // While the host keeps the picture in its own colours: the colour (red,
+  // green, blue) of each index of this image, and its transparent index
+  // (-1 when none). Null otherwise.
+  const uint8_t* own_colours;
+  int16_t own_transparent;
 };
 extern LzwPicture lzw_picture;
+
+// Hands the host `count` pixels of a row at screen position (x, y), indices
+// into `colours` (256 RGB entries), as the picture's own colours; pixels of
+// the transparent index (-1: none) are left out.
+void hand_own_colours_row(int32_t x, int32_t y, const uint8_t* indices, int count, const uint8_t* colours,
+                          int transparent);
 int16_t expand_lzw(int16_t width, int16_t x, int16_t y, int16_t tiff_mode);

@@ -11,6 +11,40 @@
 
 namespace host {
 
+namespace {
+
+// The colours note: the picture's margins on the screen, the reduced flag,
+// the palette's kind, then 256 entries of six hex digits.
+struct ColoursNote {
+  int margin_x = 0, margin_y = 0, reduced = 0, palette_kind = 0;
+  const char* hex = nullptr;
+};
+
+bool read_colours_note(const std::string& colours, ColoursNote& n) {
+  int used = 0;
+  if (std::sscanf(colours.c_str(), "%d %d %d %d %n", &n.margin_x, &n.margin_y, &n.reduced, &n.palette_kind,
+                  &used) != 4)
+    return false;
+  n.hex = colours.c_str() + used;
+  return true;
+}
+
+// The first `count` palette entries of the note (bytes of red, green, blue)
+// as the screen shows them; false when the note holds no palette.
+bool noted_palette(const ColoursNote& n, size_t bytes, uint8_t* out) {
+  if (std::strlen(n.hex) < 768 * 2) return false;
+  for (size_t i = 0; i < bytes; ++i) {
+    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+    const uint8_t v = uint8_t(digit(n.hex[2 * i]) << 4 | digit(n.hex[2 * i + 1]));
+    // A 6-bit value over the whole 8-bit range, as the screen shows it;
+    // a grey level as itself.
+    out[i] = n.palette_kind == 1 ? uint8_t(v | v >> 6) : n.palette_kind == 2 ? uint8_t(i / 3) : v;
+  }
+  return true;
+}
+
+}  // namespace
+
 // The picture just drawn, taken from the screen at its own size.
 // In a 256 or 16-colour mode: an indexed picture of its pixel values, with
 // as many of the 8-bit colours the program noted for them as the highest
@@ -26,15 +60,16 @@ namespace host {
 bool screen_picture(const std::string& picture, const std::string& colours, PictureImage& out, std::string& why,
                     std::string& note) {
   long width = 0, height = 0, shown_width = 0, shown_height = 0;
-  int margin_x = 0, margin_y = 0, reduced = 0, palette_kind = 0, used = 0;
+  ColoursNote note_read;
   if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
-      std::sscanf(colours.c_str(), "%d %d %d %d %n", &margin_x, &margin_y, &reduced, &palette_kind, &used) != 4 ||
-      shown_width <= 0 || shown_height <= 0 || margin_x < 0 || margin_y < 0) {
+      !read_colours_note(colours, note_read) || shown_width <= 0 || shown_height <= 0 || note_read.margin_x < 0 ||
+      note_read.margin_y < 0) {
     why = "no picture was shown";
     return false;
   }
   out.width = int(shown_width);
   out.height = int(shown_height);
+  const int margin_x = note_read.margin_x, margin_y = note_read.margin_y, reduced = note_read.reduced;
   mach::IndexFrame screen;
   if (mach::video_index_scanout(screen)) {
     if (reduced == 1) {
@@ -55,17 +90,9 @@ bool screen_picture(const std::string& picture, const std::string& colours, Pict
       for (int x = 0; x < out.width; ++x) highest = std::max(highest, row[x]);
     }
     out.palette.resize(3 * (size_t(highest) + 1));
-    const char* hex = colours.c_str() + used;
-    if (std::strlen(hex) < 768 * 2) {
+    if (!noted_palette(note_read, out.palette.size(), out.palette.data())) {
       why = "no colours were noted for the picture";
       return false;
-    }
-    for (size_t i = 0; i < out.palette.size(); ++i) {
-      auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
-      const uint8_t v = uint8_t(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
-      // A 6-bit value over the whole 8-bit range, as the screen shows it;
-      // a grey level as itself.
-      out.palette[i] = palette_kind == 1 ? uint8_t(v | v >> 6) : palette_kind == 2 ? uint8_t(i / 3) : v;
     }
     return true;
   }
@@ -89,13 +116,127 @@ bool screen_picture(const std::string& picture, const std::string& colours, Pict
 
 // One decoded row of a true-colour picture, kept at its place in a picture
 // of the decoder's size, whatever the screen made of it.
-void keep_picture_row(PictureImage& k, int width, int height, int x, int y, const uint8_t* rgb, int count) {
-  if (width <= 0 || height <= 0) return;
-  if (k.width != width || k.height != height) {
-    k.width = width;
-    k.height = height;
-    k.pixels.assign(size_t(width) * size_t(height) * 3, 0);
+namespace {
+
+// The kept picture at the reader's size: a new one, black, when it was of
+// another size.
+void size_kept(KeptPicture& kept, int width, int height) {
+  PictureImage& k = kept.image;
+  if (k.width == width && k.height == height && !k.pixels.empty()) return;
+  k.width = width;
+  k.height = height;
+  k.pixels.assign(size_t(width) * size_t(height) * 3, 0);
+  kept.palette_picture = false;
+  kept.saved = PictureImage{};
+}
+
+// The picture's pixels from the screen: its pixel values at the margins the
+// colours note gives, in the colours it gives.
+void take_from_screen(KeptPicture& kept, const std::string& colours) {
+  PictureImage& k = kept.image;
+  ColoursNote n;
+  uint8_t palette[768];
+  mach::IndexFrame screen;
+  if (!read_colours_note(colours, n) || !noted_palette(n, sizeof palette, palette) || n.margin_x < 0 ||
+      n.margin_y < 0 || !mach::video_index_scanout(screen))
+    return;
+  const int columns = std::min(k.width, screen.width - n.margin_x);
+  const int rows = std::min(k.height, screen.height - n.margin_y);
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* from = &screen.index[size_t(n.margin_y + y) * screen.width + n.margin_x];
+    uint8_t* to = &k.pixels[size_t(y) * size_t(k.width) * 3];
+    for (int x = 0; x < columns; ++x) std::memcpy(to + 3 * x, palette + 3 * from[x], 3);
   }
+}
+
+// Copies the part inside `to` of the w x h rectangle at (x, y) of `from`
+// to (tx, ty) of `to`, both RGB.
+void copy_rect(const PictureImage& from, int x, int y, int w, int h, PictureImage& to, int tx, int ty) {
+  for (int r = 0; r < h; ++r) {
+    const int fy = y + r, dy = ty + r;
+    if (fy < 0 || fy >= from.height || dy < 0 || dy >= to.height) continue;
+    for (int c = 0; c < w; ++c) {
+      const int fx = x + c, dx = tx + c;
+      if (fx < 0 || fx >= from.width || dx < 0 || dx >= to.width) continue;
+      std::memcpy(&to.pixels[(size_t(dy) * size_t(to.width) + size_t(dx)) * 3],
+                  &from.pixels[(size_t(fy) * size_t(from.width) + size_t(fx)) * 3], 3);
+    }
+  }
+}
+
+// A picture of at most 256 colours as an indexed one, its palette in the
+// order of the colours' values; false when it has more.
+bool to_indexed(const PictureImage& rgb, PictureImage& out) {
+  const size_t count = size_t(rgb.width) * size_t(rgb.height);
+  auto colour = [&](size_t i) {
+    const uint8_t* p = &rgb.pixels[3 * i];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  };
+  std::vector<uint32_t> seen;  // sorted
+  uint32_t last = 0xFFFFFFFF;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t c = colour(i);
+    if (c == last) continue;
+    last = c;
+    const auto at = std::lower_bound(seen.begin(), seen.end(), c);
+    if (at != seen.end() && *at == c) continue;
+    if (seen.size() == 256) return false;
+    seen.insert(at, c);
+  }
+  out.width = rgb.width;
+  out.height = rgb.height;
+  out.palette.resize(seen.size() * 3);
+  for (size_t e = 0; e < seen.size(); ++e) {
+    out.palette[3 * e] = uint8_t(seen[e] >> 16);
+    out.palette[3 * e + 1] = uint8_t(seen[e] >> 8);
+    out.palette[3 * e + 2] = uint8_t(seen[e]);
+  }
+  out.pixels.resize(count);
+  last = 0xFFFFFFFF;
+  uint8_t index = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t c = colour(i);
+    if (c != last) {
+      last = c;
+      index = uint8_t(std::lower_bound(seen.begin(), seen.end(), c) - seen.begin());
+    }
+    out.pixels[i] = index;
+  }
+  return true;
+}
+
+}  // namespace
+
+void keep_picture_area(KeptPicture& kept, mach::PictureArea op, int width, int height, int x, int y, int w, int h,
+                       const std::string& colours) {
+  if (width <= 0 || height <= 0) return;
+  switch (op) {
+    case mach::PictureArea::from_screen:
+      size_kept(kept, width, height);
+      take_from_screen(kept, colours);
+      kept.palette_picture = true;
+      return;
+    case mach::PictureArea::save:
+      if (kept.image.width != width || kept.image.height != height || w <= 0 || h <= 0) return;
+      kept.saved.width = w;
+      kept.saved.height = h;
+      kept.saved.pixels.assign(size_t(w) * size_t(h) * 3, 0);
+      kept.saved_x = x;
+      kept.saved_y = y;
+      copy_rect(kept.image, x, y, w, h, kept.saved, 0, 0);
+      return;
+    case mach::PictureArea::restore:
+      if (kept.image.width != width || kept.image.height != height || kept.saved.pixels.empty()) return;
+      copy_rect(kept.saved, 0, 0, kept.saved.width, kept.saved.height, kept.image, kept.saved_x, kept.saved_y);
+      kept.saved = PictureImage{};
+      return;
+  }
+}
+
+void keep_picture_row(KeptPicture& kept, int width, int height, int x, int y, const uint8_t* rgb, int count) {
+  if (width <= 0 || height <= 0) return;
+  size_kept(kept, width, height);
+  PictureImage& k = kept.image;
   if (y < 0 || y >= height || x < 0 || x >= width || count <= 0) return;
   count = std::min(count, width - x);
   std::memcpy(&k.pixels[(size_t(y) * size_t(width) + size_t(x)) * 3], rgb, size_t(count) * 3);
@@ -104,7 +245,8 @@ void keep_picture_row(PictureImage& k, int width, int height, int x, int y, cons
 // The kept rows of the picture just shown, at the size the picture note
 // says was shown (taken: they are not kept twice); false when no rows of
 // this picture were kept.
-bool kept_picture(PictureImage& k, const std::string& picture, PictureImage& out) {
+bool kept_picture(KeptPicture& kept, const std::string& picture, PictureImage& out) {
+  PictureImage& k = kept.image;
   long width = 0, height = 0, shown_width = 0, shown_height = 0;
   if (std::sscanf(picture.c_str(), "%ld %ld %ld %ld", &width, &height, &shown_width, &shown_height) != 4 ||
       k.pixels.empty() || k.width != width || k.height != height || shown_width <= 0 || shown_height <= 0 ||
@@ -115,12 +257,16 @@ bool kept_picture(PictureImage& k, const std::string& picture, PictureImage& out
   out.palette.clear();
   if (out.width == k.width && out.height == k.height) {
     out.pixels.swap(k.pixels);
-    return true;
+  } else {
+    out.pixels.resize(size_t(out.width) * size_t(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+      std::memcpy(&out.pixels[size_t(y) * size_t(out.width) * 3], &k.pixels[size_t(y) * size_t(k.width) * 3],
+                  size_t(out.width) * 3);
   }
-  out.pixels.resize(size_t(out.width) * size_t(out.height) * 3);
-  for (int y = 0; y < out.height; ++y)
-    std::memcpy(&out.pixels[size_t(y) * size_t(out.width) * 3], &k.pixels[size_t(y) * size_t(k.width) * 3],
-                size_t(out.width) * 3);
+  if (kept.palette_picture) {
+    PictureImage indexed;
+    if (to_indexed(out, indexed)) out = std::move(indexed);
+  }
   return true;
 }
 

@@ -127,7 +127,7 @@ struct HostRun {
   std::string colours;        // the last colours note (ProgramNote::colours)
   std::string png_failure;    // why --picture-png was not written
   std::string png_note;       // what the PNG written lacks of the file's own colours
-  PictureImage kept;          // a true-colour picture's decoded rows, for --picture-png
+  KeptPicture kept;           // a picture's decoded rows, for --picture-png
   bool usage_shown = false;   // the program ended on its usage screen
 };
 
@@ -212,9 +212,13 @@ std::string with_host_paths(const std::string& text) {
   return out;
 }
 
-// One decoded row of a true-colour picture, kept for --picture-png.
+// One decoded row of a picture, kept for --picture-png.
 void on_picture_row(int width, int height, int x, int y, const uint8_t* rgb, int count) {
   keep_picture_row(g_run->kept, width, height, x, y, rgb, count);
+}
+
+void on_picture_area(mach::PictureArea op, int width, int height, int x, int y, int w, int h) {
+  keep_picture_area(g_run->kept, op, width, height, x, y, w, h, g_run->colours);
 }
 
 void write_picture_png_now() {
@@ -222,7 +226,7 @@ void write_picture_png_now() {
   PictureImage image;
   std::string why;
   if (kept_picture(g_run->kept, g_run->picture, image)) {
-    g_run->kept = PictureImage{};  // the picture's rows are written; their memory is not kept twice
+    g_run->kept = KeptPicture{};  // the picture's rows are written; their memory is not kept twice
     if (!write_picture_png(file, image, why)) g_run->png_failure = "cannot write the PNG: " + why;
     else return;
   } else if (!screen_picture(g_run->picture, g_run->colours, image, why, g_run->png_note)) {
@@ -327,7 +331,7 @@ void on_program_note(mach::ProgramNote kind, const char* text) {
   if (kind == mach::ProgramNote::usage) {
     g_run->usage_shown = true;
   } else if (kind == mach::ProgramNote::picture_file) {
-    g_run->kept = PictureImage{};
+    g_run->kept = KeptPicture{};
     if (text && g_run->front) g_run->front->picture_shown(picture_name(text));
   } else if (kind == mach::ProgramNote::colours) {
     if (text) g_run->colours = text;
@@ -550,7 +554,10 @@ int host_main_with(int argc, char** argv, ProgramEntry entry) {
   hooks.terminate = on_terminate;
   hooks.char_out = on_char_out;
   hooks.program_note = on_program_note;
-  if (!g_run->opts.picture_png.empty()) hooks.picture_row = on_picture_row;
+  if (!g_run->opts.picture_png.empty()) {
+    hooks.picture_row = on_picture_row;
+    hooks.picture_area = on_picture_area;
+  }
   run.front->show_start();
   catch_interrupt();
 

@@ -66,6 +66,10 @@ void machine_picture_row(int width, int height, int x, int y, const uint8_t* rgb
   if (g_board.hooks.picture_row) g_board.hooks.picture_row(width, height, x, y, rgb, count);
 }
 
+void machine_picture_area(PictureArea op, int width, int height, int x, int y, int w, int h) {
+  if (g_board.hooks.picture_area) g_board.hooks.picture_area(op, width, height, x, y, w, h);
+}
+
 void dos_char_out(uint8_t ch) {
   if (g_board.hooks.char_out) {
     g_board.hooks.char_out(ch);

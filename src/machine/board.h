@@ -61,6 +61,14 @@ enum class InputCheck { key_peek, key_read, mouse_read, tick_read, idle };
 // (`picture_facts`: see note_picture_facts).
 enum class ProgramNote { message, usage, picture_file, picture, colours, picture_facts };
 
+// What the host does with the picture it keeps from decoded rows when a
+// palette picture's colours outgrow the screen's palette (a GIF whose local
+// colour maps hold more colours than the palette has entries): `from_screen`
+// starts it as the screen shows the picture now, in the colours the last
+// `colours` note gave (every pixel on the screen still has its own colour);
+// `save` keeps a rectangle of it and `restore` puts the rectangle kept back.
+enum class PictureArea { from_screen, save, restore };
+
 // Calls from the machine back into the host. Every hook may be null.
 struct HostHooks {
   void (*input_check)(InputCheck kind) = nullptr;
@@ -77,6 +85,10 @@ struct HostHooks {
   // from column x of row y of a picture of width x height. Set only by a host
   // that keeps the picture (--picture-png); the program asks first.
   void (*picture_row)(int width, int height, int x, int y, const uint8_t* rgb, int count) = nullptr;
+  // The kept picture of width x height: `op` on the rectangle of w x h
+  // pixels from column x of row y (the whole picture for from_screen). Set
+  // with picture_row.
+  void (*picture_area)(PictureArea op, int width, int height, int x, int y, int w, int h) = nullptr;
 };
 
 // A fresh board for `cfg`: no handlers, no far routines.
@@ -110,6 +122,7 @@ void machine_program_note(ProgramNote kind, const char* text);
 // handing one over.
 bool machine_picture_rows_wanted();
 void machine_picture_row(int width, int height, int x, int y, const uint8_t* rgb, int count);
+void machine_picture_area(PictureArea op, int width, int height, int x, int y, int w, int h);
 void dos_char_out(uint8_t ch);
 
 // ---- Far calls into BIOS code ------------------------------------------------

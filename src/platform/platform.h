@@ -52,6 +52,12 @@ void note_picture_colours(int margin_x, int margin_y, const uint8_t* palette, in
 // of row y of the picture, whatever the screen's mode makes of them.
 bool picture_rows_wanted();
 void note_picture_row(int x, int y, const uint8_t* rgb, int count);
+// What the host does with those rows for a palette picture whose colours
+// outgrow the palette: start them from the screen as it shows the picture
+// now (in the colours of the last note_picture_colours), or keep or put
+// back the rectangle of w x h pixels from column x of row y.
+enum PictureAreaOp : int16_t { kAreaFromScreen, kAreaSave, kAreaRestore };
+void note_picture_area(int16_t op, int x, int y, int w, int h);
 // Copies the parts one after the other into buffer (capacity `size`,
 // terminated; parts that do not fit are cut). Returns buffer.
 char* join_parts(char* buffer, int size, const char* const* parts, int count);

@@ -160,6 +160,13 @@ void note_picture_row(int x, int y, const uint8_t* rgb, int count) {
   mach::machine_picture_row(state.image_width, state.image_height, x, y, rgb, count);
 }
 
+void note_picture_area(int16_t op, int x, int y, int w, int h) {
+  static constexpr mach::PictureArea kOps[] = {mach::PictureArea::from_screen, mach::PictureArea::save,
+                                               mach::PictureArea::restore};
+  if (op < 0 || op > kAreaRestore) return;
+  mach::machine_picture_area(kOps[op], state.image_width, state.image_height, x, y, w, h);
+}
+
 char* join_parts(char* buffer, int size, const char* const* parts, int count) {
   int n = 0;
   for (int i = 0; i < count && parts[i]; ++i) {

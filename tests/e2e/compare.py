@@ -20,12 +20,19 @@ Subcommands (exit status 0 when the check holds, 1 when it fails):
   check SHOT GIF [options]   the picture's rectangle of SHOT against GIF
   expect GIF OUT.png         write the expected picture (for looking at)
   info GIF                   one line: images, local maps, flags
+  own-text PNG GIF REF.png   PNG is REF but where GIF's plain text lies
+  decoded GIF TOOL OUT.png   the last picture of GIF as TOOL (im: ImageMagick's
+                             -coalesce, pillow) composes the images, with the
+                             global map's background colour where no image's
+                             pixel shows (there ImageMagick has white and
+                             Pillow an image's colour of the background index)
   at SHOT GIF X Y [--tol N]  GIF's picture at X,Y of SHOT
   same A.png B.png           the two screenshots are identical
   differ A.png B.png         the two screenshots differ
   size SHOT W H              SHOT is W x H
 """
 import io
+import random
 import struct
 import sys
 
@@ -479,13 +486,23 @@ def screen(width, height, palette, background=0, version=b"89a"):
             + bytes(c for rgb in table for c in rgb))
 
 
+def control(disposal=0, transparent=None):
+    """A graphic control extension: no delay, no user input."""
+    packed = (disposal << 2) | (1 if transparent is not None else 0)
+    return b"!\xf9\x04" + struct.pack("<BHB", packed, 0, transparent or 0) + b"\x00"
+
+
 def image(width, height, pixels, code_size, left=0, top=0, clear_when_full=True,
-          block_size=255, codes=None, local=None):
-    """An image block; `local`, a list of 2**n colours, is its local map."""
+          block_size=255, codes=None, local=None, interlaced=False):
+    """An image block; `local`, a list of 2**n colours, is its local map;
+    `pixels` row by row from the top (stored in the passes when interlaced)."""
+    if interlaced and not codes:
+        order = [y for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, height, step)]
+        pixels = [p for y in order for p in pixels[y * width:(y + 1) * width]]
     data = pack_codes(codes or lzw_codes(pixels, code_size, clear_when_full))
-    flags, table = 0, b""
+    flags, table = 0x40 if interlaced else 0, b""
     if local:
-        flags = 0x80 | (len(local).bit_length() - 2)
+        flags |= 0x80 | (len(local).bit_length() - 2)
         table = bytes(c for rgb in local for c in rgb)
     return (b"," + struct.pack("<HHHHB", left, top, width, height, flags) + table + bytes([code_size])
             + sub_blocks(data, block_size))
@@ -546,6 +563,51 @@ def make(kind, path):
             pixels = [(x + 3 * y + 17 * k) % used for y in range(48) for x in range(64)]
             data += image(64, 48, pixels, 8, left=64 * (k % 2), top=48 * (k // 2), local=local)
         data += b";"
+    elif kind in ("overlaps", "disposals", "hidden", "overlapstext"):
+        # Images with local maps on a screen of four colours whose
+        # background (entry 2) shows where no image lies. "hidden": two of
+        # 256 colours each, the second over the whole of the first. Four
+        # overlapping ones in "overlaps": each has 256 colours of its own
+        # (1,024 in all), two have holes of a transparent index, one is
+        # interlaced. In "disposals": the first one's 64 colours fit the
+        # screen; the second (256 colours, with holes: they do not fit) is
+        # put back after it is shown (disposal 3: its rectangle is kept
+        # while every colour is still shown as it is); the third's
+        # rectangle is then filled with the background (disposal 2; its own
+        # entry 2 is the background colour); the last stays.
+        colours = [(r * 16, g * 16, b * 80) for r in range(16) for g in range(16) for b in range(4)]
+        random.Random(3).shuffle(colours)
+        data = screen(128, 96, [(0, 0, 0), (255, 255, 255), (10, 200, 30), (200, 40, 90)], background=2)
+        if kind == "hidden":
+            blocks = [((0, 0, 128, 96), 256, 0, None, False)] * 2
+        elif kind in ("overlaps", "overlapstext"):
+            blocks = [((0, 0, 100, 70), 256, 0, None, False), ((40, 30, 80, 60), 256, 0, 5, False),
+                      ((10, 40, 64, 48), 256, 0, None, True), ((60, 5, 60, 40), 256, 0, 9, False)]
+        else:
+            blocks = [((0, 0, 112, 84), 64, 1, None, False), ((40, 30, 80, 60), 256, 3, 5, False),
+                      ((8, 40, 64, 48), 256, 2, None, False), ((66, 4, 56, 40), 256, 0, 7, False)]
+        for k, ((left, top, w, h), size, disposal, transparent, interlaced) in enumerate(blocks):
+            # 64 colours far apart from each other and from the screen's.
+            local = ([(36 * r, 36 * g, 120) for r in range(8) for g in range(8)] if size == 64
+                     else colours[256 * k:256 * k + size])
+            if disposal == 2:
+                local[2] = (10, 200, 30)
+            pixels = [transparent if transparent is not None and (x // 4 + y // 4) % 3 == 0
+                      else (7 * x + 3 * y + 11 * k) % size for y in range(h) for x in range(w)]
+            data += control(disposal, transparent)
+            data += image(w, h, pixels, 8, left=left, top=top, local=local, interlaced=interlaced)
+        if kind == "overlapstext":  # "overlaps" and a plain text block over it
+            header = struct.pack("<HHHHBBBB", 8, 50, 96, 32, 8, 16, 3, 200)
+            data += b"!\x01\x0c" + header + sub_blocks(b"TEXT ON IT AND ON", 5)
+        data += b";"
+    elif kind == "tinylocals":  # a fuzzing seed: three 8 x 6 images of 256 colours each, disposals 3 and 2
+        colours = [(r * 16, g * 16, b * 80) for r in range(16) for g in range(16) for b in range(4)]
+        data = screen(16, 12, [(0, 0, 0), (255, 255, 255)])
+        for k, (left, top, disposal, transparent) in enumerate(((0, 0, 1, None), (4, 3, 3, 5), (8, 6, 2, None))):
+            pixels = [(9 * x + 5 * y + k) % 256 for y in range(6) for x in range(8)]
+            data += control(disposal, transparent)
+            data += image(8, 6, pixels, 8, left=left, top=top, local=colours[256 * k:256 * (k + 1)])
+        data += b";"
     elif kind == "badcode":  # a code above the next free code
         codes = [(16, 5), (3, 5), (30, 5), (17, 5)]
         data = screen(w, h, palette16) + image(w, h, [], 4, codes=codes) + b";"
@@ -553,6 +615,78 @@ def make(kind, path):
         raise SystemExit("unknown fixture " + kind)
     with open(path, "wb") as f:
         f.write(data)
+
+
+def decoded(path, tool, out):
+    """The tool's last picture where an image's pixel shows; elsewhere (no
+    image drawn there, a transparent pixel over nothing, a rectangle
+    disposed of to the background) the global map's background colour."""
+    import subprocess
+    with open(path, "rb") as f:
+        gif = parse_gif(f.read())
+    if tool == "im":
+        png = subprocess.run(["convert", path, "-coalesce", "-delete", "0--2", "-flatten", "png:-"],
+                             check=True, stdout=subprocess.PIPE).stdout
+        picture = Image.open(io.BytesIO(png)).convert("RGB")
+    else:
+        picture = Image.open(path)
+        picture.seek(picture.n_frames - 1)
+        picture = picture.convert("RGB")
+    w, h = gif["width"], gif["height"]
+    shown = [[0] * w for _ in range(h)]
+    images = [b for b in gif["blocks"] if b["kind"] == "image"]
+    for n, b in enumerate(images):
+        saved = [row[:] for row in shown] if b.get("disposal") == 3 and n < len(images) - 1 else None
+        for dy, row in enumerate(frame_indices(b)):
+            for dx, index in enumerate(row):
+                x, y = b["left"] + dx, b["top"] + dy
+                if x < w and y < h and index != b.get("transparent"):
+                    shown[y][x] = 255
+        if saved is not None:
+            shown = saved
+        elif b.get("disposal") == 2 and n < len(images) - 1:
+            for y in range(b["top"], min(h, b["top"] + b["height"])):
+                for x in range(b["left"], min(w, b["left"] + b["width"])):
+                    shown[y][x] = 0
+    mask = Image.new("L", (w, h))
+    mask.putdata([v for row in shown for v in row])
+    palette = gif["palette"] or default_palette(gif["colour_count"])
+    background = Image.new("RGB", (w, h), palette[gif["background"]])
+    Image.composite(picture, background, mask).save(out)
+
+
+def own_text(png_path, gif_path, ref_path):
+    """PNG is REF (the picture without its plain text) but in the text
+    block's grid, where a pixel is REF's or the text's foreground or
+    background colour: the colours of its indices in the last image's map."""
+    with open(gif_path, "rb") as f:
+        gif = parse_gif(f.read())
+    text = [b for b in gif["blocks"] if b["kind"] == "text"][-1]
+    last = [b for b in gif["blocks"] if b["kind"] == "image"][-1]
+    colours = last["local"] or gif["palette"]
+    fg, bg = colours[text["fg"]], colours[text["bg"]]
+    got = Image.open(png_path).convert("RGB")
+    ref = Image.open(ref_path).convert("RGB")
+    if got.size != ref.size:
+        print("%s is %dx%d, %s is %dx%d" % ((png_path,) + got.size + (ref_path,) + ref.size))
+        return 1
+    gp, rp = got.load(), ref.load()
+    hits = [0, 0]
+    for y in range(got.height):
+        for x in range(got.width):
+            inside = (text["left"] <= x < text["left"] + text["width"]
+                      and text["top"] <= y < text["top"] + text["height"])
+            if inside and gp[x, y] in (fg, bg):
+                hits[gp[x, y] != fg] += 1
+            elif gp[x, y] != rp[x, y]:
+                print("%s at %d,%d: %s, want %s%s" % (png_path, x, y, gp[x, y], rp[x, y],
+                                                      " or the text's colours" if inside else ""))
+                return 1
+    if min(hits) < 64:
+        print("plain text not drawn: %d foreground and %d background pixels" % tuple(hits))
+        return 1
+    print("%s: the picture, and the text in %d foreground and %d background pixels" % ((png_path,) + tuple(hits)))
+    return 0
 
 
 def main(argv):
@@ -563,6 +697,11 @@ def main(argv):
         return check_at(args)
     if cmd == "make":
         make(args[0], args[1])
+        return 0
+    if cmd == "own-text":
+        return own_text(args[0], args[1], args[2])
+    if cmd == "decoded":
+        decoded(args[0], args[1], args[2])
         return 0
     if cmd == "expect":
         expected_picture(args[0])[0].save(args[1])

@@ -118,28 +118,53 @@ for kind in $kinds planar_large.pic packed8_large.pic colours256_large.sci colou
 done
 
 # ---- GIFs with local colour maps --------------------------------------------
-# Maps whose colours fit the screen's 256 give the file's colours exactly; 1024
-# colours cannot fit: the PNG is what the screen shows, and the run says so
-# with status 1 (ImageMagick's flattening of the images is the exact picture).
+# Maps whose colours fit the screen's 256 give an indexed PNG of the file's
+# colours. More colours than that (1,024 in four maps) are shown by the
+# nearest of the screen's, yet the PNG has every pixel's own colour: equal to
+# ImageMagick's and Pillow's composition of the images (with the background
+# colour of the global map where no image's pixel shows), RGB when the
+# picture has more than 256 colours, status 0. "disposals" checks the images
+# put back (disposal 3) and filled with the background (disposal 2);
+# "hidden" has 512 colours in its maps but 256 in the picture: indexed.
+# DORNEL draws plain text blocks, which the tools leave out: in the PNG the
+# text has the colours its indices have in the last image's map.
 COMPARE="$TESTS_DIR/e2e/compare.py"
-for k in locals manylocals; do
+for k in locals manylocals overlaps disposals hidden overlapstext; do
   $PY "$COMPARE" make "$k" "$k.gif"
-  convert "$k.gif" -layers flatten "$k.exact.png"
   $PY "$COMPARE" expect "$k.gif" "$k.shown.png"
+  $PY "$COMPARE" decoded "$k.gif" im "$k.im.png"
+  $PY "$COMPARE" decoded "$k.gif" pillow "$k.pillow.png"
 done
+convert locals.gif -layers flatten locals.flat.png
 mkdir maps
 batch --convert=png --out=maps locals.gif
 [ "$status" = 0 ] || fail "locals.gif: status $status: $(cat stderr)"
-out="$($PY "$CHECK" same maps/locals.png indexed locals.exact.png locals.shown.png)" || fail "locals.gif: $out"
+out="$($PY "$CHECK" same maps/locals.png indexed locals.flat.png locals.shown.png)" || fail "locals.gif: $out"
 echo "locals.gif: $out"
-batch --convert=png --out=maps manylocals.gif
-[ "$status" = 1 ] || fail "manylocals.gif: status $status"
-grep -qx "manylocals.gif: written maps/manylocals.png (some pixels of the local colour maps have the nearest of the screen's colours, not their own)" stderr ||
-  fail "manylocals.gif: $(cat stderr)"
-out="$($PY "$CHECK" same maps/manylocals.png indexed manylocals.shown.png)" || fail "manylocals.gif: $out"
-echo "manylocals.gif: $out"
-$PY "$CHECK" same maps/manylocals.png indexed manylocals.exact.png >/dev/null &&
-  fail "manylocals.gif: the PNG has every colour of the file, yet the run said it does not"
+# file, what its PNG must be
+cases=("manylocals rgb" "overlaps rgb" "disposals rgb" "hidden indexed")
+for c in "${cases[@]}"; do
+  set -- $c
+  # The screen cannot show the file's colours: else nothing here is tested.
+  $PY "$COMPARE" differ "$1.shown.png" "$1.im.png" >/dev/null ||
+    fail "$1.gif: the screen shows every colour of the file"
+done
+batch --convert=png --out=maps manylocals.gif overlaps.gif disposals.gif hidden.gif overlapstext.gif
+[ "$status" = 0 ] || fail "GIFs of many local colours: status $status: $(cat stderr)"
+grep -q nearest stderr && fail "GIFs of many local colours: $(cat stderr)"
+for c in "${cases[@]}"; do
+  set -- $c
+  grep -qx "$1.gif: written maps/$1.png" stderr || fail "$1.gif: $(cat stderr)"
+  out="$($PY "$CHECK" same "maps/$1.png" "$2" "$1.im.png" "$1.pillow.png")" || fail "$1.gif: $out"
+  echo "$1.gif: $out"
+done
+convert manylocals.gif -layers flatten manylocals.flat.png
+out="$($PY "$CHECK" same maps/manylocals.png rgb manylocals.flat.png)" || fail "manylocals.gif: $out"
+grep -qx "overlapstext.gif: written maps/overlapstext.png" stderr || fail "overlapstext.gif: $(cat stderr)"
+for ref in overlapstext.im.png overlapstext.pillow.png; do
+  out="$($PY "$COMPARE" own-text maps/overlapstext.png overlapstext.gif $ref)" || fail "overlapstext.gif: $out"
+done
+echo "overlapstext.gif: $out"
 
 # ---- larger than any mode of a viewer's board ----------------------------
 $PY - <<'PYEOF'
