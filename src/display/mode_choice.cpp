@@ -141,12 +141,16 @@ uint8_t bank_step_of(uint8_t granularity_kb) {
   return uint8_t(64 / granularity_kb);
 }
 
-// Rows are signed 16-bit counts: a board of many megabytes holds more rows
-// than they can count, and the count stops at the largest.
-constexpr uint32_t kMostRows = 32767;
+// Rows the memory holds, as the 32-bit product's low 16 bits. A board of
+// more than 16 MB (batch conversion gives a picture larger than every
+// standard mode one) holds more rows than the signed 16-bit counts of the
+// program can count: there the count stops at the largest.
+constexpr uint64_t kMostRows = 32767;
+constexpr uint16_t kUnitsOf16Mb = 256;
 
 uint16_t rows_in_memory(uint16_t memory_units, uint16_t bytes_per_line, uint8_t planes) {
-  return uint16_t(std::min<uint64_t>(uint64_t(memory_units) * 65536u / bytes_per_line * planes, kMostRows));
+  const uint64_t rows = uint64_t(memory_units) * 65536u / bytes_per_line * planes;
+  return memory_units > kUnitsOf16Mb ? uint16_t(std::min(rows, kMostRows)) : uint16_t(rows);
 }
 
 uint16_t computed_virtual_rows(const ModeEntry& e, uint16_t bytes_per_line, uint16_t memory_units) {
