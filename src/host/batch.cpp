@@ -7,7 +7,9 @@
 // The run tells in its --batch-report file what became of the picture (its
 // size, what the screen showed of it, the rows read when the file ended
 // early) and of its writes, so that the progress line can say a picture was
-// cut short or cut to the screen, or that the disk was full.
+// cut short or cut to the screen, or that the disk was full. A picture that
+// no mode of the board holds ends its run at the header; it is run again on
+// a board with a mode of its own size.
 #include "host/batch.h"
 
 #include <fcntl.h>
