@@ -73,6 +73,14 @@ for c in "WIDE wide.pnm" "TALL tall.pnm"; do
   echo "$1 to PCX: $out"
 done
 
+# A writer that works a whole row in the program's own memory cannot write
+# the widest pictures: the run fails, saying why, and leaves no file.
+mkdir pcx24
+batch --convert=pcx:24 --out=pcx24 WIDE.GIF
+[ "$status" = 1 ] || fail "WIDE.GIF to 24-bit PCX: status $status"
+grep -qx "WIDE.GIF: failed: Not enough memory" stderr || fail "WIDE.GIF to 24-bit PCX: $(cat stderr)"
+[ -z "$(ls -A pcx24)" ] || fail "WIDE.GIF to 24-bit PCX: left $(ls -A pcx24)"
+
 # Larger than the largest board: a GIF header of 20000 x 16000 pixels (a
 # 256-colour screen of 305 MB) is refused before any row is read; no file is
 # left behind.
