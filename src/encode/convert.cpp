@@ -85,7 +85,7 @@ void finish_conversion(int16_t result, const char* path) {
     } else if (result == kFileError) {
       std::snprintf(text, sizeof text, "%s", "File error, disk probably full");
     }
-    if (result < 0 && (result == kNoMemory || result == kCantWrite || result == kFileError)) {
+    if (result == kNoMemory || result == kCantWrite || result == kFileError) {
       // The host hears of the failure too (batch conversion says why).
       note_message(text);
       show_message_line(state.message_row, 0, text);
