@@ -474,7 +474,7 @@ int16_t draw_plain_text() {
     return 0;
   }
   const int per_line = std::min<int>(grid_w / t.cell_width, kScratchSize);
-  uint8_t chars[kScratchSize];
+  static uint8_t chars[kScratchSize];
   for (int32_t y = t.y; per_line > 0 && y < t.grid_bottom; y += t.cell_height) {
     int n = 0;
     for (int c; n < per_line && (c = text.get()) >= 0;) chars[n++] = uint8_t(c);

@@ -42,7 +42,8 @@ bool bank_segment(uint32_t b, uint16_t& segment) {
     return true;
   }
   if (b >= uint32_t(uint16_t(state.memory_units))) return false;
-  if (b != uint32_t(display.current_bank) || display.selected_bank != display.current_bank) {
+  if (b != uint32_t(display.current_bank) || display.selected_bank != display.current_bank ||
+      display.selected_bank == kNoBank) {
     display.current_bank = int16_t(b);
     select_bank();
   }

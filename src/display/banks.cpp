@@ -60,7 +60,10 @@ void evbios_select(uint8_t b) {
   call_far(display.evbios_routine, r);
 }
 
-void run_sequence(uint8_t b) {
+// The chips' own registers take banks below 256; the VESA window position
+// is a word, for boards of more than 16 MB.
+void run_sequence(uint16_t bank) {
+  const uint8_t b = uint8_t(bank);
   const uint8_t step = uint8_t(state.bank_step);
   switch (state.chipset_id) {
     case 1: {  // AHEADA
@@ -177,7 +180,7 @@ void run_sequence(uint8_t b) {
       break;
     }
     case 21: {  // VESA window control
-      const uint16_t position = uint16_t(b * step);
+      const uint16_t position = uint16_t(bank * step);
       if (state.bank_param_a) {
         BiosRegs r{};
         r.ax = 0x4F05;
@@ -235,8 +238,10 @@ void run_sequence(uint8_t b) {
 void select_bank() {
   const uint16_t units = uint16_t(state.memory_units);
   if (!state.decode_to_memory && state.bank_count > 1 && units > 0) {
-    const uint8_t b = uint8_t(display.current_bank & (units - 1));
-    if (b != uint8_t(display.selected_bank) && b < units) {
+    // kNoBank is also a bank of a board of more than 6 MB: after a mode set
+    // it is programmed all the same.
+    const uint16_t b = uint16_t(display.current_bank & (units - 1));
+    if ((b != uint16_t(display.selected_bank) || display.selected_bank == kNoBank) && b < units) {
       disable_interrupts();
       run_sequence(b);
       enable_interrupts();

@@ -141,10 +141,20 @@ uint8_t bank_step_of(uint8_t granularity_kb) {
   return uint8_t(64 / granularity_kb);
 }
 
+// Rows the memory holds, as the 32-bit product's low 16 bits. A board of
+// more than 16 MB (batch conversion gives a picture larger than every
+// standard mode one) holds more rows than the signed 16-bit counts of the
+// program can count: there the count stops at the largest.
+constexpr uint64_t kMostRows = 32767;
+constexpr uint16_t kUnitsOf16Mb = 256;
+
+uint16_t rows_in_memory(uint16_t memory_units, uint16_t bytes_per_line, uint8_t planes) {
+  const uint64_t rows = uint64_t(memory_units) * 65536u / bytes_per_line * planes;
+  return memory_units > kUnitsOf16Mb ? uint16_t(std::min(rows, kMostRows)) : uint16_t(rows);
+}
+
 uint16_t computed_virtual_rows(const ModeEntry& e, uint16_t bytes_per_line, uint16_t memory_units) {
-  if (state.use_256) {
-    return uint16_t(uint32_t(memory_units) * 65536u / bytes_per_line * e.plane_count);
-  }
+  if (state.use_256) return rows_in_memory(memory_units, bytes_per_line, e.plane_count);
   uint16_t rows = uint16_t(65536u / bytes_per_line);
   if (e.width == 1024) rows = 768;
   if (e.width == 1280) rows = 1024;
@@ -197,8 +207,7 @@ int16_t apply_hicolour_entry(const ModeEntry& e) {
   state.bank_param_a = e.bank_param_a;
   state.bank_param_b = e.bank_param_b;
   state.memory_units = int16_t(mode_memory_units(e));
-  const uint16_t rows = e.virtual_rows ? e.virtual_rows
-                                       : uint16_t(uint32_t(uint16_t(state.memory_units)) * 65536u / e.bytes_per_line);
+  const uint16_t rows = e.virtual_rows ? e.virtual_rows : rows_in_memory(uint16_t(state.memory_units), e.bytes_per_line, 1);
   state.virtual_rows = int16_t(desc->virtual_rows = rows);
   const uint16_t image_w = uint16_t(std::max<int16_t>(state.image_width, 0));
   const uint16_t image_h = uint16_t(std::max<int16_t>(state.image_height, 0));

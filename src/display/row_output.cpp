@@ -82,7 +82,9 @@ bool fit_image(uint16_t segment, uint32_t offset, uint32_t& n) {
 bool display_segment(uint32_t b, uint16_t& segment) {
   segment = window_segment();
   if (state.memory_units == 1 || !display.tall_256_modes) return true;
-  if (b == uint32_t(display.current_bank) && display.selected_bank == display.current_bank) return true;
+  if (b == uint32_t(display.current_bank) && display.selected_bank == display.current_bank &&
+      display.selected_bank != kNoBank)
+    return true;
   if (b >= uint32_t(uint16_t(state.memory_units))) return false;
   display.current_bank = int16_t(b);
   select_bank();

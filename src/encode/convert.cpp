@@ -79,12 +79,16 @@ void finish_conversion(int16_t result, const char* path) {
       show_message_line(state.message_row, 0, text);
       ++state.files_written;
     } else if (result == kNoMemory) {
-      show_message_line(state.message_row, 0, "Not enough memory");
+      std::snprintf(text, sizeof text, "%s", "Not enough memory");
     } else if (result == kCantWrite) {
       join(text, sizeof text, "Can't open ", path);
-      show_message_line(state.message_row, 0, text);
     } else if (result == kFileError) {
-      show_message_line(state.message_row, 0, "File error, disk probably full");
+      std::snprintf(text, sizeof text, "%s", "File error, disk probably full");
+    }
+    if (result == kNoMemory || result == kCantWrite || result == kFileError) {
+      // The host hears of the failure too (batch conversion says why).
+      note_message(text);
+      show_message_line(state.message_row, 0, text);
     }
     show_message_line(state.message_row + 1, 0, "Press Enter to continue");
   }

@@ -7,7 +7,9 @@
 // The run tells in its --batch-report file what became of the picture (its
 // size, what the screen showed of it, the rows read when the file ended
 // early) and of its writes, so that the progress line can say a picture was
-// cut short or cut to the screen, or that the disk was full.
+// cut short or cut to the screen, or that the disk was full. A picture that
+// no mode of the board holds ends its run at the header; it is run again on
+// a board with a mode of its own size.
 #include "host/batch.h"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cerrno>
@@ -26,11 +29,18 @@
 
 #include "encode/writers.h"
 #include "host/paths.h"
+#include "machine/board.h"
 
 namespace fs = std::filesystem;
 
 namespace host {
 namespace {
+
+// The board of a batch run: 16 MB of video memory, where the VESA BIOS
+// offers 256-colour modes up to 4096 x 3072 and 24-bit modes up to
+// 1280 x 1024. A picture larger than 4096 x 3072 is run again on a board
+// with a 256-colour mode of its own size (see board_for).
+constexpr uint32_t kStandardVramKb = 16384;
 
 struct Format {
   const char* name;
@@ -68,6 +78,10 @@ struct Job {
   pid_t pid = -1;
   int err_fd = -1;     // the run's standard error, kept for its message
   std::string report;  // the run's --batch-report file
+  // The board: 16 MB of video memory and the standard modes, or (for a
+  // picture larger than all of them) a mode of the picture's own size.
+  uint32_t vram_kb = kStandardVramKb;
+  long mode_width = 0, mode_height = 0;
 };
 
 
@@ -98,6 +112,9 @@ RunReport read_report(const std::string& file) {
       r.png_note = value;
     } else if (key == "facts") {
       r.facts = value;
+    } else if (key == "larger") {
+      if (std::sscanf(value.c_str(), "%ld %ld", &r.larger_width, &r.larger_height) != 2)
+        r.larger_width = r.larger_height = 0;
     }
   }
   return r;
@@ -132,10 +149,12 @@ bool start(Job& job, const BatchOptions& o, const std::string& self) {
                                    "--mount=C:" + job.stage.string(), "--keys=" + batch_keys(o.format)};
   if (!job.report.empty()) args.push_back("--batch-report=" + job.report);
   if (find_format(o.format)->key == 0) args.push_back("--picture-png=" + (job.stage / "PICTURE.PNG").string());
-  // The board of a batch run: 16 MB of video memory, where the VESA BIOS
-  // offers 256-colour modes up to 4096 x 3072 and 24-bit modes up to
-  // 1280 x 1024, so that a picture the program can show at all is shown whole.
-  args.push_back("--vram=16384");
+  // A picture that no mode of the board holds ends the run at its header;
+  // it is then run again on a board of its size.
+  args.push_back("--vram=" + std::to_string(job.vram_kb));
+  if (job.mode_width > 0)
+    args.push_back("--vesa-mode=" + std::to_string(job.mode_width) + "x" + std::to_string(job.mode_height));
+  args.push_back("--stop-when-larger");
   for (const char* a : {"/A", "/Z", "/D"}) args.push_back(a);
   args.push_back(file.string());
   job.pid = fork();
@@ -151,6 +170,25 @@ bool start(Job& job, const BatchOptions& o, const std::string& self) {
     execv(self.c_str(), argv.data());
     _exit(127);
   }
+  return true;
+}
+
+// The board for a picture of width x height that no standard mode holds: a
+// 256-colour mode of the picture's size (the width rounded up to 8 pixels
+// while the program's 16-bit sizes hold it) and the smallest video memory,
+// a power of two from 16 MB, that holds its screen. False when that would
+// be more than the largest board (256 MB: a picture of 16384 x 16384, or
+// 20000 x 13000), which the batch does not give a run.
+bool board_for(long width, long height, Job& job) {
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
+  const long mode_width = std::min<long>((width + 7) / 8 * 8, 32767);
+  const uint64_t screen = uint64_t(mode_width) * uint64_t(height);
+  uint64_t vram = uint64_t(kStandardVramKb) * 1024;
+  while (vram < screen) vram *= 2;
+  if (vram > uint64_t(mach::kMaxVramKb) * 1024) return false;
+  job.vram_kb = uint32_t(vram / 1024);
+  job.mode_width = mode_width;
+  job.mode_height = height;
   return true;
 }
 
@@ -293,6 +331,8 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
     std::error_code ec;
     fs::remove_all(job.stage, ec);
     if (r.write_failure) why = write_failure_text(r.write_failure);
+    else if (r.larger_width > 0)
+      why = "no mode of its board holds " + std::to_string(r.larger_width) + "x" + std::to_string(r.larger_height);
     else if (!r.png_failure.empty()) why = r.png_failure;
     else if (!r.message.empty()) why = r.message;
     else why = job.err_fd >= 0 ? first_error_line(job.err_fd) : "";
@@ -324,6 +364,38 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
   }
   progress.file_done(job.file, line, ok);
   return ok;
+}
+
+// A run that stopped at a picture larger than its board's modes is started
+// again on a board of the picture's size; a picture larger than the largest
+// board is refused, saying so.
+enum class Again { no, started, refused };
+
+Again run_again_if_larger(Job& job, const BatchOptions& o, const std::string& self, Progress& progress) {
+  const RunReport r = read_report(job.report);
+  if (r.larger_width <= 0 || job.mode_width > 0) return Again::no;
+  std::error_code ec;
+  fs::remove_all(job.stage, ec);
+  if (!job.report.empty()) unlink(job.report.c_str());
+  if (job.err_fd >= 0) close(job.err_fd);
+  Job again;
+  again.file = job.file;
+  const std::string size = std::to_string(r.larger_width) + "x" + std::to_string(r.larger_height);
+  std::string why;
+  if (!board_for(r.larger_width, r.larger_height, again)) {
+    why = size + " is larger than the batch can hold (a 256-colour screen of at most " +
+          std::to_string(mach::kMaxVramKb / 1024) + " MB)";
+  } else if (!start(again, o, self)) {
+    why = "cannot start a run for it (" + std::string(std::strerror(errno)) + ")";
+    if (!again.stage.empty()) fs::remove_all(again.stage, ec);
+    if (!again.report.empty()) unlink(again.report.c_str());
+    if (again.err_fd >= 0) close(again.err_fd);
+  } else {
+    job = again;
+    return Again::started;
+  }
+  progress.file_done(job.file, job.file + ": failed: " + why, false);
+  return Again::refused;
 }
 
 // Where a file's outputs go and the name they share: the folder, the file's
@@ -414,8 +486,19 @@ int run_batch(const BatchOptions& o, const std::vector<std::string>& files, cons
     if (pid < 0) break;
     auto it = running.find(pid);
     if (it == running.end()) continue;
-    if (!report(it->second, status, o, files, progress)) all_ok = false;
+    Job job = it->second;
     running.erase(it);
+    switch (run_again_if_larger(job, o, self, progress)) {
+      case Again::no:
+        if (!report(job, status, o, files, progress)) all_ok = false;
+        break;
+      case Again::started:
+        running[job.pid] = job;
+        break;
+      case Again::refused:
+        all_ok = false;
+        break;
+    }
   }
   progress.finish();
   return all_ok ? 0 : 1;

@@ -34,6 +34,7 @@ struct RunReport {
   std::string png_failure;  // why the run's PNG was not written
   std::string png_note;     // what the run's PNG, written, lacks of the file
   std::string facts;        // the header's facts as the run noted them (for --info)
+  long larger_width = 0, larger_height = 0;  // a picture no 256-colour mode held (--stop-when-larger)
 };
 RunReport read_report(const std::string& file);
 

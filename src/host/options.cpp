@@ -46,7 +46,9 @@ class OptionParser {
       error_ = "unknown option " + name_ + " (see dornex --help)";
       return false;
     }
-    if (name_ == "--help" || name_ == "--8514" || name_ == "--no-mouse" || name_ == "--force") return flag();
+    if (name_ == "--help" || name_ == "--8514" || name_ == "--no-mouse" || name_ == "--force" ||
+        name_ == "--stop-when-larger")
+      return flag();
     if (name_ == "--info") {
       // --info lists the files; --info=json as JSON lines.
       if (has_value_ && value_ != "json") return fail("'" + value_ + "' is not json");
@@ -68,6 +70,7 @@ class OptionParser {
     if (name_ == "--help") o_.help = true;
     else if (name_ == "--8514") o_.machine.has_8514 = true;
     else if (name_ == "--force") o_.batch.force = true;
+    else if (name_ == "--stop-when-larger") o_.stop_when_larger = true;
     else o_.machine.has_mouse = false;
     return true;
   }
@@ -93,11 +96,23 @@ class OptionParser {
     if (name_ == "--adapter") return adapter(v);
     if (name_ == "--chip") return chip(v);
     if (name_ == "--vram") {
-      if (!parse_number(v, 64, 16384, n) || n % 64 != 0) return fail("'" + v + "' is not a size in KB (64..16384, a multiple of 64)");
+      if (!parse_number(v, 64, mach::kMaxVramKb, n) || n % 64 != 0)
+        return fail("'" + v + "' is not a size in KB (64.." + std::to_string(mach::kMaxVramKb) + ", a multiple of 64)");
       o_.machine.vram_kb = static_cast<uint32_t>(n);
       return true;
     }
     if (name_ == "--vesa") return vesa(v);
+    if (name_ == "--vesa-mode") {
+      // W x H, each within what the program's signed 16-bit sizes hold.
+      long w = 0, h = 0;
+      const size_t x = v.find('x');
+      if (x == std::string::npos || !parse_number(v.substr(0, x), 1, 32767, w) ||
+          !parse_number(v.substr(x + 1), 1, 32767, h))
+        return fail("'" + v + "' is not WIDTHxHEIGHT (1..32767 each)");
+      o_.machine.extra_mode_width = static_cast<uint16_t>(w);
+      o_.machine.extra_mode_height = static_cast<uint16_t>(h);
+      return true;
+    }
     if (name_ == "--dos-free") {
       if (!parse_number(v, 1, 639, n)) return fail("'" + v + "' is not a size in KB (1..639)");
       o_.machine.dos_free_kb = static_cast<uint32_t>(n);
@@ -215,6 +230,7 @@ bool is_host_option(const std::string& name) {
       "--host", "--keys", "--keys-file", "--shot",   "--text",  "--clock", "--adapter", "--chip",
       "--vram", "--vesa", "--8514",      "--no-mouse", "--dos-free", "--mount", "--state", "--scale",
       "--aspect", "--help", "--convert", "--out", "--force", "--jobs", "--batch-report", "--info", "--picture-png",
+      "--vesa-mode", "--stop-when-larger",
   };
   for (std::string_view n : kNames)
     if (name == n) return true;
@@ -288,6 +304,8 @@ std::string host_help_text() {
       "\n"
       "  --vram=KB                 video memory (default 1024)\n"
       "  --vesa=none|1.0|1.1|1.2|2.0  VESA BIOS (default 1.2)\n"
+      "  --vesa-mode=WxH           one more 256-colour VESA mode of that size, where\n"
+      "                            the video memory holds it\n"
       "  --8514                    an 8514/A adapter is present\n"
       "  --no-mouse                no mouse driver\n"
       "  --dos-free=KB             free conventional memory at start (default 450)\n"
@@ -309,6 +327,9 @@ std::string host_help_text() {
       "  --jobs=N                  batch conversion runs N files at a time\n"
       "  --batch-report=FILE       (used by --convert for the runs it starts) what\n"
       "                            became of the picture and the written file\n"
+      "  --stop-when-larger        (used by --convert) end the run as soon as the\n"
+      "                            file's header gives a picture larger than every\n"
+      "                            256-colour mode, noting its size in the report\n"
       "  --info[=json]             one line per file (the DOS arguments are host\n"
       "                            files): its type, the information line the\n"
       "                            viewer shows, width x height, colours or bits a\n"

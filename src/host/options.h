@@ -40,6 +40,7 @@ struct HostOptions {
   std::string batch_report;  // --batch-report: where a run of --convert tells what became of its file
   std::string info;          // --info: "text" or "json"; "" when not given
   std::string picture_png;   // --picture-png: the picture shown, whole and at its own size, as a PNG
+  bool stop_when_larger = false;  // --stop-when-larger: a picture no 256-colour mode holds ends the run
   std::vector<std::string> dos_args;
 };
 

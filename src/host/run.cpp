@@ -32,6 +32,7 @@
 #include "machine/machine.h"
 #include "machine/mouse.h"
 #include "machine/adapters.h"
+#include "machine/vesa.h"
 #include "machine/video.h"
 
 namespace host {
@@ -129,6 +130,7 @@ struct HostRun {
   std::string png_note;       // what the PNG written lacks of the file's own colours
   KeptPicture kept;           // a picture's decoded rows, for --picture-png
   bool usage_shown = false;   // the program ended on its usage screen
+  std::string larger;         // "W H": the picture no mode holds (--stop-when-larger)
 };
 
 HostRun* g_run = nullptr;
@@ -250,6 +252,7 @@ void write_batch_report() {
   std::string text;
   if (!g_run->picture.empty()) text += "picture " + g_run->picture + "\n";
   if (!g_run->facts.empty()) text += "facts " + g_run->facts + "\n";
+  if (!g_run->larger.empty()) text += "larger " + g_run->larger + "\n";
   if (const int e = mach::dos_write_failure()) text += "write-failure " + std::to_string(e) + "\n";
   if (!g_run->png_failure.empty()) text += "png-failure " + g_run->png_failure + "\n";
   if (!g_run->png_note.empty()) text += "png-note " + g_run->png_note + "\n";
@@ -327,6 +330,18 @@ std::string picture_name(const char* dos_spec) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
+// --stop-when-larger: a picture that no 256-colour mode of the board holds
+// is not shown; the batch conversion that started the run reads its size
+// in the report and runs it again on a board of its size.
+void stop_when_larger(const char* facts) {
+  char type[16] = "";
+  long width = 0, height = 0;
+  if (std::sscanf(facts, "%15s %ld %ld", type, &width, &height) != 3 || width <= 0 || height <= 0) return;
+  if (mach::vesa_lists_256_colours(width, height)) return;
+  g_run->larger = std::to_string(width) + " " + std::to_string(height);
+  finish(1);
+}
+
 void on_program_note(mach::ProgramNote kind, const char* text) {
   if (kind == mach::ProgramNote::usage) {
     g_run->usage_shown = true;
@@ -340,6 +355,7 @@ void on_program_note(mach::ProgramNote kind, const char* text) {
     if (text && !g_run->opts.picture_png.empty()) write_picture_png_now();
   } else if (kind == mach::ProgramNote::picture_facts) {
     if (text) g_run->facts = text;
+    if (text && g_run->opts.stop_when_larger) stop_when_larger(text);
   } else if (text) {
     g_run->message = g_run->last_message = text;
   }

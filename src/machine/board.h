@@ -28,12 +28,19 @@ struct Regs {
 enum class Adapter { vga, ega, none };
 enum class Vesa { none, v10, v11, v12, v20 };
 
+// The largest video memory a board may have: 256 MB.
+constexpr uint32_t kMaxVramKb = 262144;
+
 // What the host command line chose for the machine.
 struct MachineConfig {
   Adapter adapter = Adapter::vga;
   std::string chip = "TS4000";
   uint32_t vram_kb = 1024;
   Vesa vesa = Vesa::v12;
+  // One more 256-colour VESA mode of this size, listed after the others
+  // when the video memory holds it (0 x 0: none). Batch conversion gives a
+  // picture larger than every standard mode a board and a mode of its own.
+  uint16_t extra_mode_width = 0, extra_mode_height = 0;
   bool has_8514 = false;
   bool has_mouse = true;
   uint32_t dos_free_kb = 450;

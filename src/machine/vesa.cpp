@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "machine/vga_core.h"
 #include "machine/video.h"
@@ -127,6 +128,14 @@ uint64_t screen_bytes(const VesaMode& m) {
 
 uint64_t memory_bytes() { return vga_memory().size(); }
 
+// The mode of the configuration's own size, when it names one.
+bool extra_mode(VesaMode& m) {
+  const MachineConfig& c = machine_config();
+  if (c.extra_mode_width == 0 || c.extra_mode_height == 0) return false;
+  m = VesaMode{kVesaExtraMode, VgaLayout::packed256, c.extra_mode_width, c.extra_mode_height, 8};
+  return true;
+}
+
 // Listed: fits the memory; the packed 16-colour mode only where the mode
 // information can describe it (1.2 and 2.0), since its number is outside the
 // standard range that a caller can interpret without that information.
@@ -138,6 +147,8 @@ bool listed(const VesaMode& raw) {
 const VesaMode* find(uint16_t number) {
   for (const VesaMode& m : kModes)
     if (m.number == number) return listed(m) ? &m : nullptr;
+  static VesaMode extra;
+  if (number == kVesaExtraMode && extra_mode(extra) && listed(extra)) return &extra;
   return nullptr;
 }
 
@@ -359,6 +370,8 @@ void vesa_reset() {
     if (!listed(m) || n == kMaxListed) continue;
     put16(list + 2 * n++, m.number);
   }
+  VesaMode extra;
+  if (extra_mode(extra) && listed(extra) && n < kMaxListed) put16(list + 2 * n++, extra.number);
   put16(list + 2 * n, 0xFFFF);
   rom[kVesaWindowFuncOff] = 0xCB;  // RETF
 }
@@ -377,6 +390,18 @@ void vesa_int10(Regs& r) {
     case 0x07: display_start(r); break;
     default: break;  // not supported: AL stays other than 4Fh
   }
+}
+
+bool vesa_lists_256_colours(long width, long height) {
+  if (version() == Vesa::none) return false;
+  VesaMode extra;
+  const bool has_extra = extra_mode(extra);
+  for (size_t i = 0; i <= std::size(kModes); ++i) {
+    if (i == std::size(kModes) && !has_extra) break;
+    const VesaMode& m = i < std::size(kModes) ? kModes[i] : extra;
+    if (m.layout == VgaLayout::packed256 && listed(m) && m.width >= width && m.height >= height) return true;
+  }
+  return false;
 }
 
 uint16_t vesa_current_mode() {

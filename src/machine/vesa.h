@@ -20,6 +20,10 @@ constexpr uint16_t kVesaPacked16Mode = 0x120;
 // 2048 x 1536, 4096 x 3072), listed by the 1.2 and 2.0 BIOS when the video
 // memory holds them.
 constexpr uint16_t kVesaLargeModes = 0x121;
+// The 256-colour mode of the size the configuration names (extra_mode_width
+// x extra_mode_height), listed by the 1.2 and 2.0 BIOS after all others when
+// the video memory holds it.
+constexpr uint16_t kVesaExtraMode = 0x124;
 
 // Writes the ROM tables for the configured version; nothing without a VESA
 // BIOS. Called once at power-on, after the video BIOS has its ROM.
@@ -28,5 +32,7 @@ void vesa_reset();
 void vesa_int10(Regs& r);
 // The VESA mode last set with 4F02h (0 when the last mode set was not one).
 uint16_t vesa_current_mode();
+// Whether the mode list names a 256-colour mode at least width x height.
+bool vesa_lists_256_colours(long width, long height);
 
 }  // namespace mach

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include "machine/board.h"
 #include "machine/clock.h"
 #include "machine/vga_core.h"
 #include "machine/vga_internal.h"
@@ -435,11 +436,11 @@ void vga_set_mode(const VgaModeInfo& mode, bool clear_memory) {
 const VgaModeInfo& vga_mode() { return S().mode; }
 
 // Sizes are kept between 64 KB (so that the wrap never divides by zero) and
-// 64 MB.
+// kMaxVramKb.
 void vga_reset(uint32_t vram_kb, bool ega_only) {
   VgaState& s = S();
   s = VgaState{};
-  const uint64_t bytes = uint64_t(std::clamp<uint32_t>(vram_kb, 64, 65536)) * 1024;
+  const uint64_t bytes = uint64_t(std::clamp<uint32_t>(vram_kb, 64, kMaxVramKb)) * 1024;
   s.mem.resize(bytes);  // fresh from calloc: zero, and untouched until drawn on
   s.mem_mask = (bytes & (bytes - 1)) == 0 ? uint32_t(bytes - 1) : 0;
   s.ega_only = ega_only;

@@ -12,6 +12,8 @@
 
 WorkBuffers work_buffers;
 
+static_assert(kHeapBudget == 49152 + kScratchSize, "the heap leaves 48 KB beside the row buffer");
+
 namespace {
 // Each heap block carries its size in front, so the budget can be kept.
 struct HeapHeader {

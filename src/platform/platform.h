@@ -104,8 +104,10 @@ int16_t probe_drive(int drive);
 // ---- Memory and files -------------------------------------------------------------
 void* allocate(uint32_t bytes);
 void release(void* pointer);
-uint32_t heap_free();  // bytes left in the 64 KB heap budget
-constexpr uint32_t kHeapBudget = 65536;
+uint32_t heap_free();  // bytes left in the heap budget
+// 48 KB for the program's blocks beside the row buffer (kScratchSize), which
+// is taken from the heap when the program starts.
+constexpr uint32_t kHeapBudget = 49152 + 32760;
 uint16_t dos_alloc(uint16_t paragraphs);  // segment, or 0 (none)
 uint16_t dos_largest_free();
 int16_t dos_free(uint16_t segment);

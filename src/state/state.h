@@ -140,7 +140,10 @@ struct ProgramState {
   uint8_t* scratch_buffer;
 };
 
-constexpr int kScratchSize = 16384;  // a row of 4096 pixels of 32 bits
+// The row buffer: a row of 8190 pixels of 32 bits, 10920 of 24 bits or
+// 32760 of 8 bits. Row readers give their byte counts as signed 16-bit
+// results, so a row is never longer than 32767 bytes.
+constexpr int kScratchSize = 32760;
 constexpr uint16_t kVideoWindow = 0xA000;
 
 extern ProgramState state;

@@ -105,6 +105,38 @@ TEST_F(BanksTest, BankNumberIsMaskedToTheModesMemory) {
   EXPECT_EQ(port_read_index(kGc, 0x09), 2);
 }
 
+// The VESA window of a board of more than 16 MB: banks past 255, and bank 99
+// right after a mode set (when the selection remembered is none), are
+// programmed as any other.
+TEST_F(BanksTest, VesaWindowReachesEveryBankOfALargeBoard) {
+  mach::MachineConfig cfg;
+  cfg.vram_kb = 32768;
+  mach::machine_init(cfg);
+  state.chipset_id = 21;  // VESA
+  state.bank_param_a = 1;
+  state.bank_param_b = 0;
+  state.memory_units = 512;
+  state.bank_count = 400;
+  auto window = [] {
+    BiosRegs r{};
+    r.ax = 0x4F05;
+    r.bx = 0x0100;
+    video_bios(r);
+    return r.dx;
+  };
+  for (int16_t bank : {99, 300, 511, 99}) {
+    SCOPED_TRACE(bank);
+    display.selected_bank = kNoBank;
+    BiosRegs away{};
+    away.ax = 0x4F05;
+    away.dx = 7;
+    video_bios(away);
+    select(bank);
+    EXPECT_EQ(window(), bank);
+    EXPECT_EQ(display.selected_bank, bank);
+  }
+}
+
 TEST_F(BanksTest, NothingIsWrittenWhenNoBankNeedsProgramming) {
   struct Case {
     const char* name;

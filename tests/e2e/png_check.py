@@ -8,13 +8,14 @@ same picture (run with /usr/bin/python3: Debian's Pillow).
       (palette) or an RGB PNG as named.
   near PICTURE EXPECTED LIMIT
       PICTURE (any file Pillow reads: a reduced copy) is exactly EXPECTED's
-      size, and in every band of 512 columns the mean difference of its
-      colour components from EXPECTED's is at most LIMIT: a picture cut
-      short on the right, or left black there, fails in its last bands.
+      size, and in every band of 512 columns and of 512 rows the mean
+      difference of its colour components from EXPECTED's is at most LIMIT:
+      a picture cut short on the right or at the bottom, or left black
+      there, fails in its last bands.
 """
 import sys
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 
 def same(png_path, kind, expected_paths):
@@ -44,20 +45,16 @@ def near(path, expected_path, limit):
     if got.size != exp.size:
         return False, "%s is %dx%d, %s is %dx%d" % ((path,) + got.size + (expected_path,) + exp.size)
     w, h = got.size
-    a, b = got.tobytes(), exp.tobytes()
+    diff = ImageChops.difference(got, exp)
     worst = 0.0
-    for x0 in range(0, w, 512):
-        total = count = 0
-        for y in range(h):
-            row = y * w * 3
-            start, end = row + 3 * x0, row + 3 * min(w, x0 + 512)
-            total += sum(abs(p - q) for p, q in zip(a[start:end], b[start:end]))
-            count += end - start
-        mean = total / count
+    bands = [("columns", x0, (x0, 0, min(w, x0 + 512), h)) for x0 in range(0, w, 512)]
+    bands += [("rows", y0, (0, y0, w, min(h, y0 + 512))) for y0 in range(0, h, 512)]
+    for what, first, box in bands:
+        mean = sum(ImageStat.Stat(diff.crop(box)).mean) / 3
         worst = max(worst, mean)
         if mean > limit:
-            return False, "columns %d on of %s differ from %s by %.1f on average, more than %s" % (
-                x0, path, expected_path, mean, limit)
+            return False, "%s %d on of %s differ from %s by %.1f on average, more than %s" % (
+                what, first, path, expected_path, mean, limit)
     return True, "%s: %dx%d, at most %.1f apart on average in a band" % (path, w, h, worst)
 
 

@@ -59,12 +59,15 @@ batch --convert=pcx BIG.GIF
 [ "$status" = 0 ] || fail "large picture: status $status, not 0"
 grep -qx "BIG.GIF: written $WORK/BIG.PCX" stderr || fail "large picture: $(cat stderr)"
 [ "$(identify -format %wx%h BIG.PCX)" = 1400x1100 ] || fail "large picture: BIG.PCX is $(identify -format %wx%h BIG.PCX)"
-# One larger than that is written cut and said to be.
+# One larger than that is run again on a board with a mode of its size, and
+# written whole as well: the yellow corner at the top left, navy to the
+# bottom right.
 convert -size 4200x3100 xc:navy -fill yellow -draw "rectangle 0,0 99,99" -colors 4 HUGE.GIF
 batch --convert=pcx HUGE.GIF
-[ "$status" = 1 ] || fail "cut picture: status $status, not 1"
-grep -qx "HUGE.GIF: written $WORK/HUGE.PCX (larger than DORNEL shows: cut to 4096x3072 of 4200x3100)" stderr ||
-  fail "cut picture: $(cat stderr)"
+[ "$status" = 0 ] || fail "larger picture: status $status, not 0"
+grep -qx "HUGE.GIF: written $WORK/HUGE.PCX" stderr || fail "larger picture: $(cat stderr)"
+[ "$(convert HUGE.PCX -format '%wx%h %[pixel:p{50,50}] %[pixel:p{4199,3099}]' info:)" = "4200x3100 srgb(255,255,0) srgb(0,0,128)" ] ||
+  fail "larger picture: HUGE.PCX is $(convert HUGE.PCX -format '%wx%h %[pixel:p{50,50}] %[pixel:p{4199,3099}]' info:)"
 
 convert -seed 3 -size 320x200 plasma:fractal -colors 256 +dither N.GIF
 

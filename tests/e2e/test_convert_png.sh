@@ -202,7 +202,7 @@ echo "HUGE to PCX: $out"
 # and larger than the largest 24-bit mode, so shown in 256 colours: the PNG
 # holds the file's own samples all the same (two decoders agree), and the PCX
 # holds the whole picture in the 256 colours of the screen. Wider than the
-# widest mode: cut to it and said so, status 1.
+# widest mode of the batch's board: given a board of its own, whole as well.
 $PY - <<'PYEOF'
 from PIL import Image
 w, h = 4000, 3000
@@ -213,7 +213,7 @@ im.save("RGB4K.TIF")
 im.resize((1600, 1200)).save("WIDE24.BMP")
 im.resize((1500, 900)).save("WIDEP24.PCX")
 im.resize((5000, 40)).save("OVER.TIF")
-for name in ("RGB4K.TIF", "WIDE24.BMP", "WIDEP24.PCX"):
+for name in ("RGB4K.TIF", "WIDE24.BMP", "WIDEP24.PCX", "OVER.TIF"):
     Image.open(name).convert("RGB").save(name.replace(".", "_") + ".b.png")
 PYEOF
 mkdir wide
@@ -235,8 +235,9 @@ for f in RGB4K.TIF WIDE24.BMP; do
   echo "$f to PCX: $out"
 done
 batch --convert=png --out=wide OVER.TIF
-[ "$status" = 1 ] || fail "OVER.TIF: status $status"
-grep -qx "OVER.TIF: written wide/OVER.PNG (larger than DORNEL shows: cut to 4096x40 of 5000x40)" stderr ||
-  fail "OVER.TIF: $(cat stderr)"
+[ "$status" = 0 ] || fail "OVER.TIF: status $status: $(cat stderr)"
+convert OVER.TIF OVER_TIF.a.ppm
+out="$($PY "$CHECK" same wide/OVER.PNG rgb OVER_TIF.a.ppm OVER_TIF.b.png)" || fail "OVER.TIF to PNG: $out"
+echo "OVER.TIF to PNG: $out"
 
 finish

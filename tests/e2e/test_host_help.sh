@@ -7,7 +7,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 help=$("$DORNEX" --help) || fail "--help exited with $?"
 for word in '--host=sdl|tty|headless' --keys= --keys-file= --shot= --text= --clock=real \
             --adapter=vga --chip=KEY --vram=KB --vesa= --8514 --no-mouse --dos-free=KB \
-            --mount=X:DIR --state=FILE --scale=N '--aspect=on|off' --help \
+            --mount=X:DIR --state=FILE --scale=N '--aspect=on|off' --help --vesa-mode=WxH \
+            --stop-when-larger \
             '{Enter}' '{Esc}' '{Alt+F1}' '{Ctrl+Break}' '{Move X Y}' '{Click L X Y}' \
             '{Wait S}' '{Shot FILE}' '{Text FILE}' '{!Esc}' TS4000HI ACUMOS; do
   grep -qF -- "$word" <<<"$help" || fail "--help does not mention $word"
@@ -22,6 +23,10 @@ check_refused() {
   grep -qF -- "$expect" <<<"$err" || fail "$*: message '$err' does not name '$expect'"
 }
 check_refused --vram --vram=12
+check_refused --vram --vram=524288
+check_refused --vesa-mode --vesa-mode=0x480
+check_refused --vesa-mode --vesa-mode=40000x10
+check_refused --vesa-mode --vesa-mode=640
 check_refused --chip --chip=NOSUCH
 check_refused --frob --frob
 check_refused --mount --mount=Q:/no/such/dir/at/all

@@ -95,11 +95,12 @@ TEST(HostOptions, EveryChipKeyIsAccepted) {
 TEST(HostOptions, BadOptionsAndValuesAreRefusedWithTheirName) {
   const std::vector<std::string> bad[] = {
       {"--host=x11"},     {"--host="},        {"--keys-file="},   {"--clock=fast"},  {"--adapter=cga"},
-      {"--chip=TS5000"},  {"--chip="},        {"--vram=1000"},    {"--vram=0"},      {"--vram=32768"},
+      {"--chip=TS5000"},  {"--chip="},        {"--vram=1000"},    {"--vram=0"},      {"--vram=524288"},
       {"--vram=1k"},      {"--vesa=3.0"},     {"--vesa=1"},       {"--8514=yes"},    {"--no-mouse=1"},
       {"--dos-free=0"},   {"--dos-free=700"}, {"--dos-free=-5"},  {"--mount=D"},     {"--mount=D:"},
       {"--mount=A:/tmp"}, {"--mount=1:/tmp"}, {"--mount=DD/tmp"}, {"--state="},      {"--scale=0"},
       {"--scale=x"},      {"--scale=17"},     {"--frobnicate"},   {"--shot"},        {"--help=me"},
+      {"--vesa-mode=0x480"}, {"--vesa-mode=640"}, {"--vesa-mode=33000x10"}, {"--stop-when-larger=1"},
       {"--aspect=4:3"},   {"--aspect="},      {"--aspect"},
       {"--host=sdl", "--vram=abc", "PIC.GIF"},
   };

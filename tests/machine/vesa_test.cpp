@@ -293,6 +293,67 @@ INSTANTIATE_TEST_SUITE_P(Banks, VesaWindow,
                                            WindowCase{0x111, 7, 0x8000, 0x78000},
                                            WindowCase{0x120, 9, 0x0001, 0x90001}));
 
+// The mode of the configuration's own size (batch conversion's board for a
+// picture larger than every standard mode): listed after the others by the
+// BIOS versions with the extended fields, where the memory holds it; its
+// window reaches the whole memory, past 16 MB.
+struct ExtraModeCase {
+  const char* name;
+  Vesa vesa;
+  uint32_t vram_kb;
+  uint16_t width, height;
+  bool listed;
+};
+
+class VesaExtraMode : public ::testing::TestWithParam<ExtraModeCase> {};
+
+TEST_P(VesaExtraMode, ListedWhereTheMemoryHoldsIt) {
+  const ExtraModeCase& c = GetParam();
+  MachineConfig cfg;
+  cfg.vesa = c.vesa;
+  cfg.vram_kb = c.vram_kb;
+  cfg.extra_mode_width = c.width;
+  cfg.extra_mode_height = c.height;
+  machine_init(cfg);
+  uint8_t info[256];
+  ASSERT_EQ(vesa(0x4F00, 0, 0, 0, info).ax, 0x004F);
+  const std::vector<uint16_t> modes = mode_list(info);
+  EXPECT_EQ(!modes.empty() && modes.back() == kVesaExtraMode, c.listed);
+  EXPECT_EQ(vesa_lists_256_colours(c.width, c.height), c.listed);
+  EXPECT_TRUE(c.vesa == Vesa::v10 || vesa_lists_256_colours(1600, 1200));  // the standard modes stay
+  EXPECT_FALSE(vesa_lists_256_colours(c.width + 1, c.height));
+  EXPECT_FALSE(vesa_lists_256_colours(c.width, c.height + 1));
+  uint8_t b[256];
+  if (!c.listed) {
+    EXPECT_EQ(vesa(0x4F01, 0, kVesaExtraMode, 0, b).ax, 0x014F);
+    EXPECT_EQ(vesa(0x4F02, kVesaExtraMode).ax, 0x014F);
+    return;
+  }
+  ASSERT_EQ(vesa(0x4F01, 0, kVesaExtraMode, 0, b).ax, 0x004F);
+  EXPECT_EQ(w16(b + 16), c.width);  // bytes per line
+  EXPECT_EQ(w16(b + 18), c.width);
+  EXPECT_EQ(w16(b + 20), c.height);
+  EXPECT_EQ(b[25], 8);  // bits per pixel
+  EXPECT_EQ(b[27], 4);  // packed pixels
+  ASSERT_EQ(vesa(0x4F02, kVesaExtraMode).ax, 0x004F);
+  // The last row's last pixel, through the window at its bank.
+  const uint32_t last = uint32_t(c.width) * c.height - 1;
+  ASSERT_EQ(vesa(0x4F05, 0, 0, uint16_t(last >> 16)).ax, 0x004F);
+  far_write8(0xA000, uint16_t(last), 0x5A);
+  EXPECT_EQ(vga_memory()[last], 0x5A);
+  EXPECT_EQ(vesa(0x4F05, 0, 0, uint16_t(c.vram_kb / 64)).ax, 0x014F);  // past the memory
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, VesaExtraMode,
+    ::testing::Values(
+        ExtraModeCase{"wide_in_32_MB", Vesa::v12, 32768, 6000, 3200, true},
+        ExtraModeCase{"tall_in_16_MB", Vesa::v20, 16384, 1200, 9000, true},
+        ExtraModeCase{"largest_board", Vesa::v12, kMaxVramKb, 16384, 16384, true},
+        ExtraModeCase{"more_than_the_memory", Vesa::v12, 16384, 6000, 3200, false},
+        ExtraModeCase{"no_extended_fields", Vesa::v10, 32768, 6000, 3200, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Vesa, PlanarWindowPositionIsSixtyFourKPlanarAddresses) {
   machine_with(Vesa::v12, 1024);
   ASSERT_EQ(vesa(0x4F02, 0x104).ax, 0x004F);  // 1024x768x16: 96 KB per plane

@@ -51,7 +51,7 @@ TEST_F(ProgramTest, ReleaseKeepsTheDisplayWindow) {
 }
 
 TEST_F(ProgramTest, HeapKeepsItsBudget) {
-  void* a = allocate(40000);
+  void* a = allocate(kHeapBudget - 25536);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(allocate(30000), nullptr);
   void* b = allocate(25000);
