@@ -155,6 +155,10 @@ bool start(Job& job, const BatchOptions& o, const std::string& self) {
   if (job.mode_width > 0)
     args.push_back("--vesa-mode=" + std::to_string(job.mode_width) + "x" + std::to_string(job.mode_height));
   args.push_back("--stop-when-larger");
+  // The writers work a row of the screen in the program's heap (a 24-bit
+  // PCX 13 bytes a pixel): room for rows of the widest screen of the board.
+  const uint32_t widest = job.mode_width > 0 ? job.mode_width : 4096;
+  args.push_back("--heap-extra=" + std::to_string((16 * widest + 1023) / 1024));
   for (const char* a : {"/A", "/Z", "/D"}) args.push_back(a);
   args.push_back(file.string());
   job.pid = fork();

@@ -113,6 +113,11 @@ class OptionParser {
       o_.machine.extra_mode_height = static_cast<uint16_t>(h);
       return true;
     }
+    if (name_ == "--heap-extra") {
+      if (!parse_number(v, 0, 65536, n)) return fail("'" + v + "' is not a size in KB (0..65536)");
+      o_.machine.extra_heap_kb = static_cast<uint32_t>(n);
+      return true;
+    }
     if (name_ == "--dos-free") {
       if (!parse_number(v, 1, 639, n)) return fail("'" + v + "' is not a size in KB (1..639)");
       o_.machine.dos_free_kb = static_cast<uint32_t>(n);
@@ -230,7 +235,7 @@ bool is_host_option(const std::string& name) {
       "--host", "--keys", "--keys-file", "--shot",   "--text",  "--clock", "--adapter", "--chip",
       "--vram", "--vesa", "--8514",      "--no-mouse", "--dos-free", "--mount", "--state", "--scale",
       "--aspect", "--help", "--convert", "--out", "--force", "--jobs", "--batch-report", "--info", "--picture-png",
-      "--vesa-mode", "--stop-when-larger",
+      "--vesa-mode", "--stop-when-larger", "--heap-extra",
   };
   for (std::string_view n : kNames)
     if (name == n) return true;
@@ -309,6 +314,8 @@ std::string host_help_text() {
       "  --8514                    an 8514/A adapter is present\n"
       "  --no-mouse                no mouse driver\n"
       "  --dos-free=KB             free conventional memory at start (default 450)\n"
+      "  --heap-extra=KB           more of the program's own memory for its row work\n"
+      "                            (batch runs of wide pictures; default 0)\n"
       "  --mount=X:DIR             drive X: is host directory DIR (repeatable; default\n"
       "                            C: = the current directory, Z: = the data directory)\n"
       "  --state=FILE|none         where the screen is kept between runs (default\n"

@@ -44,6 +44,10 @@ struct MachineConfig {
   bool has_8514 = false;
   bool has_mouse = true;
   uint32_t dos_free_kb = 450;
+  // Memory for the program's own heap beyond its usual budget (0: none).
+  // Batch conversion gives it to runs whose writers work rows of wide
+  // screens in the heap.
+  uint32_t extra_heap_kb = 0;
   bool virtual_clock = true;
 };
 

@@ -21,10 +21,13 @@ struct HeapHeader {
   uint32_t pad[3];
 };
 uint32_t heap_used = 0;
+
+// The budget, and what the machine's configuration adds to it.
+uint32_t heap_budget() { return kHeapBudget + mach::machine_config().extra_heap_kb * 1024; }
 }  // namespace
 
 void* allocate(uint32_t bytes) {
-  if (bytes > kHeapBudget - heap_used) return nullptr;
+  if (bytes > heap_budget() - heap_used) return nullptr;
   auto* h = static_cast<HeapHeader*>(std::malloc(sizeof(HeapHeader) + bytes));
   if (!h) return nullptr;
   h->size = bytes;
@@ -39,7 +42,7 @@ void release(void* pointer) {
   std::free(h);
 }
 
-uint32_t heap_free() { return kHeapBudget - heap_used; }
+uint32_t heap_free() { return heap_budget() - heap_used; }
 
 uint16_t dos_alloc(uint16_t paragraphs) {
   const int32_t seg = mach::dos_mem_alloc(paragraphs);

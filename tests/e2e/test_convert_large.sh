@@ -73,13 +73,19 @@ for c in "WIDE wide.pnm" "TALL tall.pnm"; do
   echo "$1 to PCX: $out"
 done
 
-# A writer that works a whole row in the program's own memory cannot write
-# the widest pictures: the run fails, saying why, and leaves no file.
-mkdir pcx24
-batch --convert=pcx:24 --out=pcx24 WIDE.GIF
-[ "$status" = 1 ] || fail "WIDE.GIF to 24-bit PCX: status $status"
-grep -qx "WIDE.GIF: failed: Not enough memory" stderr || fail "WIDE.GIF to 24-bit PCX: $(cat stderr)"
-[ -z "$(ls -A pcx24)" ] || fail "WIDE.GIF to 24-bit PCX: left $(ls -A pcx24)"
+# Writers that work a whole row of the screen in the program's own memory
+# (24-bit PCX, Targa, 24-bit TIFF): the batch gives its runs room for rows
+# of the widest screen, so the 8000-wide GIF is written whole and exact.
+for f in pcx:24 tga tif:24; do
+  d="w_${f/:/_}"
+  mkdir "$d"
+  batch --convert="$f" --out="$d" WIDE.GIF
+  [ "$status" = 0 ] || fail "WIDE.GIF to $f: status $status: $(cat stderr)"
+  file=$(ls "$d")
+  [ "$f" = pcx:24 ] && { pcxtoppm "$d/$file" >"$d.ppm" 2>/dev/null; file=../$d.ppm; }
+  out="$($PY "$CHECK" same "$d/$file" rgb wide.pnm)" || fail "WIDE.GIF to $f: $out"
+  echo "WIDE.GIF to $f: $out"
+done
 
 # Larger than the largest board: a GIF header of 20000 x 16000 pixels (a
 # 256-colour screen of 305 MB) is refused before any row is read; no file is

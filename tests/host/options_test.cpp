@@ -49,6 +49,7 @@ TEST(HostOptions, GoodValuesAreRecorded) {
       {{"--8514", "--no-mouse"},
        [](const HostOptions& o) { return o.machine.has_8514 && !o.machine.has_mouse; }, "flags"},
       {{"--dos-free=300"}, [](const HostOptions& o) { return o.machine.dos_free_kb == 300; }, "dos-free"},
+      {{"--heap-extra=128"}, [](const HostOptions& o) { return o.machine.extra_heap_kb == 128; }, "heap-extra"},
       {{"--mount=d:/tmp", "--mount=E:pics"},
        [](const HostOptions& o) {
          return o.mounts.size() == 2 && o.mounts[0].letter == 'D' && o.mounts[0].dir == "/tmp" &&
@@ -97,7 +98,7 @@ TEST(HostOptions, BadOptionsAndValuesAreRefusedWithTheirName) {
       {"--host=x11"},     {"--host="},        {"--keys-file="},   {"--clock=fast"},  {"--adapter=cga"},
       {"--chip=TS5000"},  {"--chip="},        {"--vram=1000"},    {"--vram=0"},      {"--vram=524288"},
       {"--vram=1k"},      {"--vesa=3.0"},     {"--vesa=1"},       {"--8514=yes"},    {"--no-mouse=1"},
-      {"--dos-free=0"},   {"--dos-free=700"}, {"--dos-free=-5"},  {"--mount=D"},     {"--mount=D:"},
+      {"--dos-free=0"},   {"--dos-free=700"}, {"--heap-extra=70000"}, {"--heap-extra=x"}, {"--dos-free=-5"},  {"--mount=D"},     {"--mount=D:"},
       {"--mount=A:/tmp"}, {"--mount=1:/tmp"}, {"--mount=DD/tmp"}, {"--state="},      {"--scale=0"},
       {"--scale=x"},      {"--scale=17"},     {"--frobnicate"},   {"--shot"},        {"--help=me"},
       {"--vesa-mode=0x480"}, {"--vesa-mode=640"}, {"--vesa-mode=33000x10"}, {"--stop-when-larger=1"},
@@ -142,7 +143,7 @@ TEST(HostOptions, HelpIsAskedForAndListsEveryOption) {
   EXPECT_EQ(parse_host_options({"--scale=2", "--help"}, o, error), ParseStatus::help);
   std::string help = host_help_text();
   for (const char* opt : {"--host=sdl|tty|headless", "--keys=", "--keys-file=", "--shot=", "--text=", "--clock=",
-                          "--adapter=", "--chip=", "--vram=", "--vesa=", "--8514", "--no-mouse", "--dos-free=",
+                          "--adapter=", "--chip=", "--vram=", "--vesa=", "--8514", "--no-mouse", "--dos-free=", "--heap-extra=",
                           "--mount=", "--state=", "--scale=", "--aspect=on|off", "--help", "{Wait S}", "{Click LR X Y}", "{!Esc}"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   for (const char* key : kChipKeys) EXPECT_NE(help.find(key), std::string::npos) << key;
