@@ -320,6 +320,44 @@ class Progress {
   std::vector<std::string> failures_, failed_files_;
 };
 
+// The screen size a ColoRIX or EGA Paint file holds (these writers write a
+// screen of a fixed size that their extension names, whatever the picture's);
+// false for the other files.
+bool fixed_screen_size(const std::string& path, int& width, int& height) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) c = char(std::toupper(uint8_t(c)));
+  if (ext.size() != 4 || ext.compare(0, 3, ".SC") != 0) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t h[8];
+  const bool rix = std::fread(h, 1, sizeof h, f) == sizeof h && std::memcmp(h, "RIX3", 4) == 0;
+  std::fclose(f);
+  if (rix) {
+    width = h[4] | h[5] << 8;
+    height = h[6] | h[7] << 8;
+  } else {  // EGA Paint: a raw screen, 640 x 350 (SCR) or 640 x 480 (SCP)
+    width = 640;
+    height = ext == ".SCR" ? 350 : 480;
+  }
+  return true;
+}
+
+// The part of the picture a fixed-size screen file of `placed` leaves out
+// ("" when it holds the whole picture).
+std::string fixed_screen_cut(const std::string& placed, const RunReport& r) {
+  size_t start = 0;
+  while (start < placed.size()) {
+    size_t end = placed.find(", ", start);
+    if (end == std::string::npos) end = placed.size();
+    int w = 0, h = 0;
+    if (fixed_screen_size(placed.substr(start, end - start), w, h) && (w < r.width || h < r.height))
+      return "a screen file of " + std::to_string(w) + "x" + std::to_string(h) + " holds only that much of " +
+             std::to_string(r.width) + "x" + std::to_string(r.height);
+    start = end + 2;
+  }
+  return "";
+}
+
 // One file's line, to `progress`; true when the file was written whole.
 bool report(const Job& job, int status, const BatchOptions& o, const std::vector<std::string>& inputs,
             Progress& progress) {
@@ -345,7 +383,7 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
   }
   if (job.err_fd >= 0) close(job.err_fd);
   // What the output lacks: the rows after the file ended, the part of the
-  // picture beyond the largest mode.
+  // picture beyond the largest mode or beyond a fixed-size screen file.
   std::string lacks;
   if (!placed.empty() && r.picture) {
     if (r.rows_read >= 0)
@@ -355,6 +393,8 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
       lacks += std::string(lacks.empty() ? "" : "; ") + "larger than DORNEL shows: cut to " +
                std::to_string(r.shown_width) + "x" + std::to_string(r.shown_height) + " of " +
                std::to_string(r.width) + "x" + std::to_string(r.height);
+    else if (const std::string cut = fixed_screen_cut(placed, r); !cut.empty())
+      lacks += std::string(lacks.empty() ? "" : "; ") + cut;
   }
   if (!placed.empty() && !r.png_note.empty()) lacks += std::string(lacks.empty() ? "" : "; ") + r.png_note;
   const bool ok = !placed.empty() && why.empty() && lacks.empty();

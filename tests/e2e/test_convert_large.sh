@@ -87,6 +87,15 @@ for f in pcx:24 tga tif:24; do
   echo "WIDE.GIF to $f: $out"
 done
 
+# A ColoRIX file holds a screen of a fixed size (640 x 350 for a screen of
+# 300 lines, 1024 x 768 at most): the 8000-wide picture cannot fit, and the
+# run says so with status 1.
+mkdir scx
+batch --convert=scx --out=scx WIDE.GIF
+[ "$status" = 1 ] || fail "WIDE.GIF to ColoRIX: status $status: $(cat stderr)"
+grep -qE "^WIDE.GIF: written scx/WIDE.SC. \(a screen file of 640x350 holds only that much of 8000x300\)$" stderr ||
+  fail "WIDE.GIF to ColoRIX: $(cat stderr)"
+
 # Larger than the largest board: a GIF header of 20000 x 16000 pixels (a
 # 256-colour screen of 305 MB) is refused before any row is read; no file is
 # left behind.
