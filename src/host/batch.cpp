@@ -215,14 +215,14 @@ bool is_input(const fs::path& path, const std::vector<std::string>& inputs) {
   return false;
 }
 
-// Moves what the run wrote out of the staging folder. Returns the outputs
-// ("" and a reason in `why` when nothing could be placed). A file of the
+// Moves what the run wrote out of the staging folder. Returns the paths of
+// the outputs (none, and a reason in `why`, when nothing could be placed). A file of the
 // run is never replaced, --force or not.
-std::string place_outputs(const Job& job, const BatchOptions& o, const std::vector<std::string>& inputs,
-                          std::string& why) {
+std::vector<std::string> place_outputs(const Job& job, const BatchOptions& o,
+                                       const std::vector<std::string>& inputs, std::string& why) {
   const fs::path file = fs::absolute(job.file);
   const fs::path out = o.out_dir.empty() ? file.parent_path() : fs::path(o.out_dir);
-  std::string placed;
+  std::vector<std::string> placed;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(job.stage, ec)) {
     if (!entry.is_regular_file() || entry.file_size() == 0) continue;
@@ -241,7 +241,7 @@ std::string place_outputs(const Job& job, const BatchOptions& o, const std::vect
       why = target.string() + ": " + (errno == ENOSPC ? std::string("disk full") : std::strerror(errno));
       continue;
     }
-    placed += (placed.empty() ? "" : ", ") + target.string();
+    placed.push_back(target.string());
   }
   fs::remove_all(job.stage, ec);
   if (placed.empty() && why.empty()) why = "nothing written";
@@ -342,18 +342,14 @@ bool fixed_screen_size(const std::string& path, int& width, int& height) {
   return true;
 }
 
-// The part of the picture a fixed-size screen file of `placed` leaves out
-// ("" when it holds the whole picture).
-std::string fixed_screen_cut(const std::string& placed, const RunReport& r) {
-  size_t start = 0;
-  while (start < placed.size()) {
-    size_t end = placed.find(", ", start);
-    if (end == std::string::npos) end = placed.size();
+// The part of the picture a fixed-size screen file among `placed` leaves
+// out ("" when each holds the whole picture).
+std::string fixed_screen_cut(const std::vector<std::string>& placed, const RunReport& r) {
+  for (const std::string& path : placed) {
     int w = 0, h = 0;
-    if (fixed_screen_size(placed.substr(start, end - start), w, h) && (w < r.width || h < r.height))
+    if (fixed_screen_size(path, w, h) && (w < r.width || h < r.height))
       return "a screen file of " + std::to_string(w) + "x" + std::to_string(h) + " holds only that much of " +
              std::to_string(r.width) + "x" + std::to_string(r.height);
-    start = end + 2;
   }
   return "";
 }
@@ -362,7 +358,7 @@ std::string fixed_screen_cut(const std::string& placed, const RunReport& r) {
 bool report(const Job& job, int status, const BatchOptions& o, const std::vector<std::string>& inputs,
             Progress& progress) {
   std::string why;
-  std::string placed;
+  std::vector<std::string> placed;
   const RunReport r = read_report(job.report);
   if (!job.report.empty()) unlink(job.report.c_str());
   const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -398,13 +394,15 @@ bool report(const Job& job, int status, const BatchOptions& o, const std::vector
   }
   if (!placed.empty() && !r.png_note.empty()) lacks += std::string(lacks.empty() ? "" : "; ") + r.png_note;
   const bool ok = !placed.empty() && why.empty() && lacks.empty();
+  std::string written;
+  for (const std::string& path : placed) written += (written.empty() ? "" : ", ") + path;
   std::string line = job.file + ": ";
   if (!placed.empty() && why.empty()) {
-    line += "written " + placed;
+    line += "written " + written;
     if (!lacks.empty()) line += " (" + lacks + ")";
   } else {
     line += "failed: " + why;
-    if (!placed.empty()) line += " (written " + placed + (lacks.empty() ? "" : "; " + lacks) + ")";
+    if (!placed.empty()) line += " (written " + written + (lacks.empty() ? "" : "; " + lacks) + ")";
   }
   progress.file_done(job.file, line, ok);
   return ok;

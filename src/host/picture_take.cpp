@@ -152,16 +152,13 @@ void take_from_screen(KeptPicture& kept, const std::string& colours) {
 // Copies the part inside `to` of the w x h rectangle at (x, y) of `from`
 // to (tx, ty) of `to`, both RGB.
 void copy_rect(const PictureImage& from, int x, int y, int w, int h, PictureImage& to, int tx, int ty) {
-  for (int r = 0; r < h; ++r) {
-    const int fy = y + r, dy = ty + r;
-    if (fy < 0 || fy >= from.height || dy < 0 || dy >= to.height) continue;
-    for (int c = 0; c < w; ++c) {
-      const int fx = x + c, dx = tx + c;
-      if (fx < 0 || fx >= from.width || dx < 0 || dx >= to.width) continue;
-      std::memcpy(&to.pixels[(size_t(dy) * size_t(to.width) + size_t(dx)) * 3],
-                  &from.pixels[(size_t(fy) * size_t(from.width) + size_t(fx)) * 3], 3);
-    }
-  }
+  // The columns and rows that lie inside both pictures.
+  const int c0 = std::max({0, -x, -tx}), c1 = std::min({w, from.width - x, to.width - tx});
+  const int r0 = std::max({0, -y, -ty}), r1 = std::min({h, from.height - y, to.height - ty});
+  if (c1 <= c0) return;
+  for (int r = r0; r < r1; ++r)
+    std::memcpy(&to.pixels[(size_t(ty + r) * size_t(to.width) + size_t(tx + c0)) * 3],
+                &from.pixels[(size_t(y + r) * size_t(from.width) + size_t(x + c0)) * 3], size_t(c1 - c0) * 3);
 }
 
 // A picture of at most 256 colours as an indexed one, its palette in the

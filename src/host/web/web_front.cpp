@@ -314,12 +314,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_snapshot(int* size) {
   const mach::Frame& f = host::g_snapshot_frame;
   const size_t n = size_t(std::max(f.width, 0)) * size_t(std::max(f.height, 0));
   host::g_snapshot.resize(n * 4);
-  for (size_t i = 0; i < n; ++i) {
-    host::g_snapshot[4 * i] = f.rgb[3 * i];
-    host::g_snapshot[4 * i + 1] = f.rgb[3 * i + 1];
-    host::g_snapshot[4 * i + 2] = f.rgb[3 * i + 2];
-    host::g_snapshot[4 * i + 3] = 255;
-  }
+  if (n > 0) host::to_rgba(f.rgb.data(), host::g_snapshot.data(), n);
   size[0] = f.width;
   size[1] = f.height;
   return host::g_snapshot.data();
