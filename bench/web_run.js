@@ -3,7 +3,11 @@
 // canvas in Debian's headless Chromium, against the native headless run of
 // the same picture; the sizes of what the page loads. Run by bench/web_run.sh.
 //
-//   node web_run.js SITE PICTURE_DIR NATIVE_MS N
+//   node web_run.js SITE PICTURE_DIR NATIVE_MS N [asyncify]
+//
+// With "asyncify" every page takes the build with ASYNCIFY (?build=asyncify),
+// the one browsers without WebAssembly.Suspending run; otherwise Chromium
+// takes the build without it.
 //
 // Each repetition opens a new tab on ?open=t/BIG.GIF&args=/A (the server
 // sends no-store, so nothing comes from the HTTP cache) and times, from the
@@ -15,7 +19,8 @@ const path = require('path');
 const zlib = require('zlib');
 const lib = require('../tests/web/lib');
 
-const [site, pics, nativeMs, reps] = process.argv.slice(2);
+const [site, pics, nativeMs, reps, build] = process.argv.slice(2);
+const BUILD = build || 'jspi';
 const N = Number(reps || 5);
 const NATIVE = Number(nativeMs);
 
@@ -43,6 +48,7 @@ function recordStates() {
 }
 
 async function timed(browser, base, query) {
+  if (build) query = [query, `build=${build}`].filter((q) => q).join('&');
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(recordStates);
   page.log = [];
@@ -53,6 +59,8 @@ async function timed(browser, base, query) {
     states: window.dornelStates, nav: performance.getEntriesByType('navigation')[0].toJSON(),
     wasm: (performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm')) || {}).responseEnd,
   }));
+  const took = await page.evaluate(() => window.dornel.build);
+  if (took !== BUILD) throw new Error(`the page took the ${took} build, not ${BUILD}`);
   return {
     page, state: r.states.waiting ? 'waiting' : 'ended', ready: r.states.waiting || r.states.ended,
     running: r.states.running, load: r.nav.loadEventEnd, wasm: r.wasm || NaN,
@@ -92,6 +100,7 @@ async function main() {
   await browser.close();
   await server.close();
 
+  console.log(`the ${BUILD} build`);
   console.log('ms from the navigation\'s start: the load event; the .wasm received; the program started');
   console.log('(state "running": the .wasm compiled, the picture fetched); the program waiting for a key');
   console.log('(the menu of an empty C:, the picture)');
@@ -114,14 +123,16 @@ async function main() {
   console.log(`the program's start to its menu in the page (median): ${boot.toFixed(0)} ms`);
   console.log(`first picture ${ready.toFixed(0)} ms; goal 3 x native + page load (to "running") = ${goal.toFixed(0)} ms: ${ready <= goal ? 'met' : 'MISSED'}`);
 
+  if (build) return;  // the sizes once, after the first build's figures
+  // A page loads one of the two builds: each .wasm against the goal.
   console.log('\nfile                 bytes     gzip -9');
   let wasm = 0;
   for (const name of fs.readdirSync(site).sort()) {
     const data = fs.readFileSync(path.join(site, name));
-    if (name.endsWith('.wasm')) wasm += data.length;
+    if (name.endsWith('.wasm')) wasm = Math.max(wasm, data.length);
     console.log(`${name.padEnd(16)}${String(data.length).padStart(10)}  ${String(zlib.gzipSync(data, { level: 9 }).length).padStart(10)}`);
   }
-  console.log(`.wasm ${(wasm / 1048576).toFixed(2)} MB; goal under 3 MB: ${wasm < 3 * 1048576 ? 'met' : 'MISSED'}`);
+  console.log(`largest .wasm ${(wasm / 1048576).toFixed(2)} MB; goal under 3 MB: ${wasm < 3 * 1048576 ? 'met' : 'MISSED'}`);
 }
 
 main().catch((e) => {

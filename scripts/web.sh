@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # DORNEL's web page: installs Debian's emscripten when it is missing, builds
-# the page into build-web/site/ (index.html, dornel.js, dornel.wasm) and
+# the page into build-web/site/ (index.html, dornel-jspi.js and .wasm,
+# dornel.js and .wasm for browsers without WebAssembly.Suspending) and
 # serves that folder on 127.0.0.1, printing the address to open.
 #
 #   scripts/web.sh            build, then serve on 127.0.0.1:${PORT:-8080}
@@ -33,7 +34,8 @@ if [ ! -f build-web/CMakeCache.txt ]; then
 fi
 cmake --build build-web -j"$(nproc)"
 site="$PWD/build-web/site"
-echo "built $site: $(stat -c %s "$site/dornel.wasm") bytes of WebAssembly, $(stat -c %s "$site/dornel.js") of script"
+echo "built $site: $(stat -c %s "$site/dornel-jspi.wasm") bytes of WebAssembly and $(stat -c %s "$site/dornel-jspi.js") of script" \
+  "($(stat -c %s "$site/dornel.wasm") and $(stat -c %s "$site/dornel.js") for browsers without WebAssembly.Suspending)"
 [ "${1:-serve}" = build ] && exit 0
 
 port="${PORT:-8080}"

@@ -16,7 +16,14 @@ const DRIVE = "/c";  // drive C:, the program's current directory
 // The program's code, compiled once for every run: the browser fetches and
 // compiles it while the page loads and fetches the picture, and a later run
 // starts on the code the earlier ones made fast.
-const wasmUrl = new URL("dornel.wasm", (document.currentScript && document.currentScript.src) || location.href).href;
+//
+// Two builds of the program: dornel-jspi.js for browsers that can suspend
+// WebAssembly (WebAssembly.Suspending: the program's code as compiled), and
+// dornel.js with ASYNCIFY's instrumented code for the others; index.html
+// loads one of them, and this script takes the .wasm of the same name.
+const scriptUrl = (document.currentScript && document.currentScript.src) || new URL("dornel.js", location.href).href;
+const wasmUrl = scriptUrl.replace(/\.js(\?.*)?$/, ".wasm");
+const suspending = /-jspi\.js(\?.*)?$/.test(scriptUrl);
 let wasmModule = null;
 function compiledWasm() {
   if (!wasmModule) {
@@ -52,6 +59,7 @@ const dornelPage = {
 
 const dornel = (window.dornel = {
   state: "loading",
+  build: suspending ? "jspi" : "asyncify",  // which of the two builds runs
   exitCode: undefined,
   // Milliseconds from the page's start: the run's instance ready, the program
   // started, and first waiting for input.
@@ -493,7 +501,9 @@ async function startRun(hostArgs, opened) {
     const module = await compiledWasm();
     run = await createDornel({
       ...frontCalls,
+      dornelSuspends: suspending,
       instantiateWasm(imports, receive) {
+        if (suspending) suspendingSleep(imports);
         WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), (e) => {
           dornelPage.stderr += "dornex: the program could not be loaded: " + e + "\n";
           endRun(1);
@@ -535,7 +545,39 @@ async function startRun(hostArgs, opened) {
   dornel.state = "running";
   screenCanvas().focus();
   dornel.timing.started = performance.now();
+  if (suspending) enterSuspending(run);
   run.callMain(hostArgs);
+}
+
+// The build without ASYNCIFY: the program's sleep (page_sleep) becomes an
+// import that suspends the program until a timer has run, and main is
+// entered through the browser's wrapper that allows that.
+function suspendingSleep(imports) {
+  const sleep = new WebAssembly.Suspending((ms) => new Promise((resolve) => setTimeout(resolve, ms)));
+  for (const group of Object.values(imports)) {
+    for (const name of Object.keys(group)) {
+      if (typeof group[name] === "function" && group[name].name === "page_sleep") group[name] = sleep;
+    }
+  }
+}
+
+// Main's wrapper returns a promise at the program's first sleep; the run
+// ends through exit (onExit), whose ExitStatus then rejects the promise.
+// The loader names the export it calls for main in its own text.
+function enterSuspending(run) {
+  const found = /\["asm"\]\["([^"]+)"\]/.exec(String(run._main));
+  const exported = found && run.asm[found[1]];
+  if (typeof exported !== "function") throw new Error("the program's main is not found");
+  const main = WebAssembly.promising(exported);
+  run._main = (argc, argv) => {
+    main(argc, argv).catch((e) => {
+      if (e && e.name === "ExitStatus") return;
+      if (dornelPage.run !== run || dornelPage.ended) return;
+      dornelPage.stderr += "dornex: stopped: " + e + "\n";
+      endRun(1);
+    });
+    throw "unwind";  // the loader's word for a main that goes on after it returned
+  };
 }
 
 // Files from a drop or the picker, all read before any is put on C:. The

@@ -1,7 +1,7 @@
 'use strict';
 // DORNEL's page in Debian's headless Chromium, against the native program.
 //
-//   node run.js --dornex DORNEX --site build-web/site --tests tests --out DIR [CASE...]
+//   node run.js --dornex DORNEX --site build-web/site --tests tests --out DIR [--build asyncify] [CASE...]
 //
 // Every case loads the built page from a server of our own (the pictures of
 // pictures.py under t/), plays keys, drops files, and compares what the page
@@ -102,9 +102,16 @@ async function waitPixels(page, want, what, timeout = 20000) {
   }
 }
 
+// --build asyncify: every page takes the build with ASYNCIFY; otherwise
+// Chromium takes the build for browsers that suspend WebAssembly.
+const BUILD = opt.build || 'jspi';
 async function open(ctx, query, viewport) {
-  const page = await lib.openPage(ctx.browser, ctx.base, query, viewport);
+  const asked = opt.build ? `build=${opt.build}` : '';
+  const page = await lib.openPage(ctx.browser, ctx.base, [query, asked].filter((s) => s).join('&'), viewport);
   ctx.pages.push(page);
+  await page.waitForFunction(() => window.dornel && window.dornel.build, { timeout: 30000 });
+  const build = await page.evaluate(() => window.dornel.build);
+  check(build === BUILD, `the page took the ${build} build, not ${BUILD}`);
   return page;
 }
 

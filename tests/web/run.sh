@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# The browser tests: bash tests/web/run.sh DORNEX SOURCE_DIR [CASE...]
+# The browser tests: bash tests/web/run.sh DORNEX SOURCE_DIR [--build asyncify] [--out DIR] [CASE...]
 # Drives build-web/site/ (scripts/web.sh build) in Debian's headless Chromium
 # and compares it with DORNEX. Exits 77 (skipped) when the page is not built.
-# The page's screens are left in build-web/webtest/ for looking at.
+# The page's screens are left in build-web/webtest/ (or --out DIR) for looking at.
 set -euo pipefail
 DORNEX="$(realpath "$1")"
 SRC="$(realpath "$2")"
 shift 2
 SITE="$SRC/build-web/site"
-if [ ! -f "$SITE/index.html" ] || [ ! -f "$SITE/dornel.wasm" ]; then
+if [ ! -f "$SITE/index.html" ] || [ ! -f "$SITE/dornel.wasm" ] || [ ! -f "$SITE/dornel-jspi.wasm" ]; then
   echo "SKIP: no page in $SITE (scripts/web.sh build makes it)"
   exit 77
 fi

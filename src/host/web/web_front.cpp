@@ -43,6 +43,12 @@ EM_JS(void, page_keep_frame, (), { Module.dornelKeepFrame(); });
 EM_JS(void, page_state, (int waiting), { Module.dornelState(waiting ? "waiting" : "running"); });
 EM_JS(void, page_check_files, (), { Module.dornelCheckFiles(); });
 EM_JS(void, page_title, (const char* name), { Module.dornelTitle(UTF8ToString(name)); });
+// The build linked without ASYNCIFY sleeps through the browser's own
+// suspending of WebAssembly: the page puts a suspending import in place of
+// page_sleep and says so in Module.dornelSuspends. The other build sleeps
+// through ASYNCIFY (emscripten_sleep) and never calls page_sleep.
+EM_JS(int, page_suspends, (), { return Module.dornelSuspends ? 1 : 0; });
+EM_JS(void, page_sleep, (int ms), { throw new Error("page_sleep without a suspending import"); });
 
 namespace host {
 namespace {
@@ -119,7 +125,7 @@ class WebFront : public FrontEnd {
   // Room for the RGBA of the largest standard mode, taken once and touched
   // only as far as the screens shown reach: growing it would copy the frame
   // into new pages each time a larger mode comes.
-  WebFront() { frame_.rgb.reserve(size_t(1280) * 1024 * 4); }
+  WebFront() : suspends_(page_suspends() != 0) { frame_.rgb.reserve(size_t(1280) * 1024 * 4); }
 
   bool ends_when_script_runs_out() const override { return false; }
 
@@ -191,7 +197,8 @@ class WebFront : public FrontEnd {
     const uint32_t draws = mach::machine_draw_count();
     const double since = emscripten_get_now() - last_present_;
     if ((draws != last_draws_ && since >= min_present_ms) || since >= 250) present();
-    emscripten_sleep(unsigned(ms));
+    if (suspends_) page_sleep(ms);
+    else emscripten_sleep(unsigned(ms));
     last_yield_ = emscripten_get_now();
   }
 
@@ -276,6 +283,7 @@ class WebFront : public FrontEnd {
     return changed;
   }
 
+  const bool suspends_;  // sleeps by the page's suspending import, not ASYNCIFY
   mach::Frame frame_;  // RGB from the scanout, then RGBA for the page
   std::string picture_, title_;
   bool was_text_ = true;

@@ -4,6 +4,7 @@
 // arguments.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "host/run.h"
@@ -29,5 +30,8 @@ EMSCRIPTEN_KEEPALIVE void web_drive_changed() { mach::dos_host_files_changed(); 
 
 int main(int argc, char** argv) {
   host::g_own_front_open = host::open_web_front;
-  return host::host_main(argc, argv);
+  // The run ends through exit, also when the start refuses the arguments:
+  // entered through the browser's suspending wrapper, main's own return
+  // value reaches nobody.
+  std::exit(host::host_main(argc, argv));
 }
