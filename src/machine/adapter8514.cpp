@@ -247,14 +247,17 @@ bool ai_scanout(Frame& f) {
   if (!s.open) return false;
   f.width = s.width;
   f.height = s.height;
-  f.rgb.assign(size_t(f.width) * f.height * 3, 0);
-  std::array<std::array<uint8_t, 3>, 256> lut{};
-  for (int i = 0; i < 256; ++i)
+  const int n = f.channels;
+  f.rgb.resize(size_t(f.width) * f.height * n);  // every pixel is written
+  std::array<std::array<uint8_t, 4>, 256> lut{};
+  for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) lut[i][c] = widen6(uint8_t(s.palette[i][c] >> 2));
+    lut[i][3] = 255;
+  }
   for (int y = 0; y < f.height; ++y) {
     const uint8_t* row = &s.mem[size_t(y) * kMemWidth];
-    uint8_t* out = &f.rgb[size_t(y) * f.width * 3];
-    for (int x = 0; x < f.width; ++x, out += 3) std::copy(lut[row[x]].begin(), lut[row[x]].end(), out);
+    uint8_t* out = &f.rgb[size_t(y) * f.width * n];
+    for (int x = 0; x < f.width; ++x, out += n) std::copy(lut[row[x]].begin(), lut[row[x]].begin() + n, out);
   }
   return true;
 }

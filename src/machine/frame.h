@@ -5,9 +5,11 @@
 
 namespace mach {
 
-// The visible screen as 8-bit RGB, row-major.
+// The visible screen as 8-bit RGB, row-major; with `channels` 4 each pixel
+// is R, G, B and 255 (the layout a web page's canvas takes as it is).
 struct Frame {
   int width = 0, height = 0;
+  int channels = 3;
   std::vector<uint8_t> rgb;
 };
 // The pixel values of a 256 or 16-colour screen, before the palette

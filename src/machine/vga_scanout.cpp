@@ -2,6 +2,7 @@
 // the mode's stride, wrapping at the end of video memory, through the
 // attribute palette and the DAC (or the EGA's fixed colours) to 8-bit RGB.
 #include <algorithm>
+#include <cstring>
 
 #include "machine/vga_core.h"
 #include "machine/vga_internal.h"
@@ -59,8 +60,9 @@ Lut nibble_lut(const VgaState& s) {
 }
 
 void put(Frame& f, int x, int y, const Rgb8& c) {
-  uint8_t* d = &f.rgb[(size_t(y) * f.width + x) * 3];
+  uint8_t* d = &f.rgb[(size_t(y) * f.width + x) * f.channels];
   std::copy(c.begin(), c.end(), d);
+  if (f.channels == 4) d[3] = 255;
 }
 
 uint64_t line_start(const VgaState& s, int y) {
@@ -101,14 +103,33 @@ void scan_packed16(const VgaState& s, Frame& f) {
 // One line of a byte-per-pixel screen. A function of its own, called once a
 // line: a compiler that optimizes a function for its later calls (the
 // browser's) then runs all but the first lines of the first frame optimized.
-[[gnu::noinline]] void scan_byte_line(const VgaState& s, const Lut& lut, Frame& f, int y) {
+// A line that does not wrap around the end of video memory is read straight;
+// RGBA pixels are stored as one word each from a table of whole pixels.
+[[gnu::noinline]] void scan_byte_line(const VgaState& s, const Lut& lut, const uint32_t* words, Frame& f, int y) {
   const uint64_t line = line_start(s, y);
-  for (int x = 0; x < f.width; ++x) put(f, x, y, lut[s.mem[vga::wrap(s, line + x)]]);
+  const uint32_t first = vga::wrap(s, line);
+  if (size_t(first) + size_t(f.width) > s.mem.size()) {
+    for (int x = 0; x < f.width; ++x) put(f, x, y, lut[s.mem[vga::wrap(s, line + x)]]);
+    return;
+  }
+  const uint8_t* src = s.mem.data() + first;
+  uint8_t* out = f.rgb.data() + size_t(y) * f.width * f.channels;
+  if (f.channels == 4) {
+    for (int x = 0; x < f.width; ++x, out += 4) std::memcpy(out, &words[src[x]], 4);
+    return;
+  }
+  for (int x = 0; x < f.width; ++x, out += 3) std::memcpy(out, lut[src[x]].data(), 3);
 }
 
 void scan_bytes(const VgaState& s, Frame& f) {
   const Lut lut = byte_lut(s);
-  for (int y = 0; y < f.height; ++y) scan_byte_line(s, lut, f, y);
+  // The table's words hold R, G, B, 255 in memory order.
+  uint32_t words[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t rgba[4] = {lut[i][0], lut[i][1], lut[i][2], 255};
+    std::memcpy(&words[i], rgba, 4);
+  }
+  for (int y = 0; y < f.height; ++y) scan_byte_line(s, lut, words, f, y);
 }
 
 // 15-bit 0RRRRRGGGGGBBBBB or 16-bit RRRRRGGGGGGBBBBB little-endian words.
@@ -147,9 +168,11 @@ void vga_scanout(Frame& f) {
   f.height = s.mode.height;
   // Every layout but text writes each pixel of the frame: only a text or
   // empty screen needs the black fill (the frame is reused between calls).
-  const size_t bytes = size_t(f.width) * f.height * 3;
+  const size_t bytes = size_t(f.width) * f.height * f.channels;
   if (s.mem.empty() || s.mode.layout == VgaLayout::text) {
     f.rgb.assign(bytes, 0);
+    if (f.channels == 4)
+      for (size_t i = 3; i < bytes; i += 4) f.rgb[i] = 255;
     return;
   }
   f.rgb.resize(bytes);

@@ -352,12 +352,14 @@ void draw_cell(Frame& f, int row, int col, uint8_t ch, uint8_t attr, int cursor_
   const uint8_t* glyph = kFont8x16 + ch * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {
     const uint8_t bits = (y >= cursor_first && y <= cursor_last) ? 0xFF : glyph[y];
-    uint8_t* px = f.rgb.data() + ((size_t(row) * kCellHeight + y) * f.width + col * 8) * 3;
-    for (int x = 0; x < 8; ++x, px += 3) {
+    const int n = f.channels;
+    uint8_t* px = f.rgb.data() + ((size_t(row) * kCellHeight + y) * f.width + col * 8) * n;
+    for (int x = 0; x < 8; ++x, px += n) {
       const Rgb& c = bits & (0x80 >> x) ? fg : bg;
       px[0] = c.r;
       px[1] = c.g;
       px[2] = c.b;
+      if (n == 4) px[3] = 255;
     }
   }
 }
@@ -365,7 +367,7 @@ void draw_cell(Frame& f, int row, int col, uint8_t ch, uint8_t attr, int cursor_
 void scan_text(Frame& f, int pointer) {
   f.width = kTextCols * 8;
   f.height = kTextRows * kCellHeight;
-  f.rgb.assign(size_t(f.width) * f.height * 3, 0);
+  f.rgb.resize(size_t(f.width) * f.height * f.channels);  // every cell is drawn whole
   const uint8_t* cells = ram() + kTextBase;
   int first, last;
   const int cursor = cursor_lines(first, last) ? vs().cursor.row * kTextCols + vs().cursor.col : -1;

@@ -230,6 +230,12 @@ TEST(Adapter8514, PaletteLoadAndScanout) {
   EXPECT_EQ(p[3], 0x04);
   EXPECT_EQ(p[4], 0x0C);
   EXPECT_EQ(p[5], 0x08);
+  Frame rgba;
+  rgba.channels = 4;
+  video_scanout(rgba);
+  ASSERT_EQ(rgba.rgb.size(), size_t(1024) * 768 * 4);
+  const uint8_t* q = &rgba.rgb[(size_t(767) * 1024 + 1022) * 4];
+  EXPECT_EQ(std::vector<uint8_t>(q, q + 8), (std::vector<uint8_t>{0xFF, 0x82, 0x10, 255, 0x04, 0x0C, 0x08, 255}));
 }
 
 // While open the 8514/A screen is shown; after close the VGA's again.

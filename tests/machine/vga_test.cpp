@@ -568,6 +568,34 @@ TEST_F(Vga, ScanoutWrapsAtTheEndOfMemory) {
   EXPECT_EQ(pixel(f, 320, 0), (Rgb{0xFF, 0, 0}));
 }
 
+// A frame of four channels holds the three-channel frame's colours and 255,
+// in every layout, on lines that wrap around the end of memory too.
+TEST_F(Vga, RgbaFramesHoldTheSameColours) {
+  const VgaModeInfo modes[] = {
+      kMode12, kMode13, mode_of(VgaLayout::packed16, 640, 480, 320), mode_of(VgaLayout::packed256, 640, 480, 640),
+      mode_of(VgaLayout::direct15, 320, 200, 640), mode_of(VgaLayout::direct16, 320, 200, 640),
+      mode_of(VgaLayout::direct24, 320, 200, 960), mode_of(VgaLayout::direct32, 320, 200, 1280),
+  };
+  for (const auto& m : modes) {
+    for (const uint16_t start : {uint16_t(0), uint16_t((256 * 1024 - 320) / 4)}) {
+      vga_set_mode(m, true);
+      for (uint32_t i = 0; i < vga_memory().size(); ++i) vga_memory()[i] = uint8_t(i * 31 + i / 977);
+      for (int i = 0; i < 256; ++i) vga_dac_set(uint8_t(i), uint8_t(i & 63), uint8_t((i * 7) & 63), uint8_t(63 - (i & 63)));
+      set_start(start);
+      Frame rgb, rgba;
+      rgba.channels = 4;
+      vga_scanout(rgb);
+      vga_scanout(rgba);
+      ASSERT_EQ(rgba.rgb.size(), rgb.rgb.size() / 3 * 4) << int(m.layout);
+      int wrong = 0;
+      for (size_t p = 0; p < rgb.rgb.size() / 3; ++p) {
+        wrong += !std::equal(&rgb.rgb[3 * p], &rgb.rgb[3 * p] + 3, &rgba.rgb[4 * p]) || rgba.rgb[4 * p + 3] != 255;
+      }
+      EXPECT_EQ(wrong, 0) << "layout " << int(m.layout) << " start " << start;
+    }
+  }
+}
+
 // ---- saved state ------------------------------------------------------------------
 
 void draw_something() {

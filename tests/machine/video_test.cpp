@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -100,6 +101,28 @@ TEST_F(VideoTest, PowerOnIsABlankMode3Screen) {
   EXPECT_EQ(video_cursor().col, 0);
   EXPECT_EQ(video_cursor().start, 0x0D);
   EXPECT_EQ(video_cursor().end, 0x0E);
+}
+
+// The text screen in four channels: the same colours as in three, and 255.
+TEST_F(VideoTest, TextScanoutInFourChannels) {
+  const char* text = "DORNEL";
+  for (int i = 0; text[i]; ++i) {
+    ram()[0xB8000 + i * 2] = uint8_t(text[i]);
+    ram()[0xB8000 + i * 2 + 1] = uint8_t(0x1E + i);
+  }
+  Frame rgb, rgba;
+  rgba.channels = 4;
+  video_scanout(rgb);
+  video_scanout(rgba);
+  ASSERT_EQ(rgb.width, 640);
+  ASSERT_EQ(rgba.rgb.size(), rgb.rgb.size() / 3 * 4);
+  int wrong = 0, lit = 0;
+  for (size_t p = 0; p < rgb.rgb.size() / 3; ++p) {
+    wrong += !std::equal(&rgb.rgb[3 * p], &rgb.rgb[3 * p] + 3, &rgba.rgb[4 * p]) || rgba.rgb[4 * p + 3] != 255;
+    lit += rgb.rgb[3 * p] || rgb.rgb[3 * p + 1] || rgb.rgb[3 * p + 2];
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(lit, 0);
 }
 
 TEST_F(VideoTest, ModeSetsFillTheBiosDataArea) {

@@ -105,27 +105,15 @@ constexpr double kWorkPresentMs = 200;
 constexpr int kKeyWaitMs = 15;    // a blocking key read sleeps this long per check
 constexpr int kPollWaitMs = 4;    // a program polling (a slide's delay) sleeps this long
 
-// One line of RGB as the canvas's RGBA, called once a line: the browser
-// optimizes a function for its later calls, so all but the first lines of
-// the first screen go through optimized code.
-// The line may lie over its own RGB (rgba at or after rgb): its pixels go
-// from the last one back.
-[[gnu::noinline]] void to_rgba(const uint8_t* rgb, uint8_t* rgba, size_t pixels) {
-  for (size_t i = pixels; i-- > 0;) {
-    const uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
-    rgba[4 * i] = r;
-    rgba[4 * i + 1] = g;
-    rgba[4 * i + 2] = b;
-    rgba[4 * i + 3] = 255;
-  }
-}
-
 class WebFront : public FrontEnd {
  public:
   // Room for the RGBA of the largest standard mode, taken once and touched
   // only as far as the screens shown reach: growing it would copy the frame
   // into new pages each time a larger mode comes.
-  WebFront() : suspends_(page_suspends() != 0) { frame_.rgb.reserve(size_t(1280) * 1024 * 4); }
+  WebFront() : suspends_(page_suspends() != 0) {
+    frame_.channels = 4;
+    frame_.rgb.reserve(size_t(1280) * 1024 * 4);
+  }
 
   bool ends_when_script_runs_out() const override { return false; }
 
@@ -218,16 +206,9 @@ class WebFront : public FrontEnd {
     if (text && !was_text_) picture_.clear();  // back from the picture
     was_text_ = text;
     show_title();
-    mach::video_scanout(frame_);
+    mach::video_scanout(frame_);  // RGBA, as the canvas takes it
     if (frame_.width <= 0 || frame_.height <= 0) return;
-    // The RGB frame becomes RGBA in place, from its last line up (a line's
-    // RGBA never reaches past the RGB still to be read): one buffer, not
-    // two, for the browser to find pages for.
-    const size_t w = size_t(frame_.width), h = size_t(frame_.height);
-    frame_.rgb.resize(w * h * 4);
-    uint8_t* p = frame_.rgb.data();
-    for (size_t y = h; y-- > 0;) to_rgba(p + y * w * 3, p + y * w * 4, w);
-    page_present(p, frame_.width, frame_.height);
+    page_present(frame_.rgb.data(), frame_.width, frame_.height);
   }
 
   void key_down(const std::string& key, const std::string& code, int mods) {
@@ -284,7 +265,7 @@ class WebFront : public FrontEnd {
   }
 
   const bool suspends_;  // sleeps by the page's suspending import, not ASYNCIFY
-  mach::Frame frame_;  // RGB from the scanout, then RGBA for the page
+  mach::Frame frame_;  // RGBA for the page
   std::string picture_, title_;
   bool was_text_ = true;
   double last_yield_ = 0, last_present_ = 0;
@@ -297,7 +278,6 @@ class WebFront : public FrontEnd {
 
 WebFront* g_front = nullptr;
 mach::Frame g_snapshot_frame;
-std::vector<uint8_t> g_snapshot;
 
 }  // namespace
 
@@ -318,14 +298,12 @@ extern "C" {
 
 // The screen now, RGBA at its own size; its size in web_snapshot_size.
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_snapshot(int* size) {
+  host::g_snapshot_frame.channels = 4;
   mach::video_scanout(host::g_snapshot_frame);
   const mach::Frame& f = host::g_snapshot_frame;
-  const size_t n = size_t(std::max(f.width, 0)) * size_t(std::max(f.height, 0));
-  host::g_snapshot.resize(n * 4);
-  if (n > 0) host::to_rgba(f.rgb.data(), host::g_snapshot.data(), n);
   size[0] = f.width;
   size[1] = f.height;
-  return host::g_snapshot.data();
+  return f.rgb.data();
 }
 
 }  // extern "C"
