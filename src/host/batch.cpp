@@ -41,6 +41,10 @@ namespace {
 // 1280 x 1024. A picture larger than 4096 x 3072 is run again on a board
 // with a 256-colour mode of its own size (see board_for).
 constexpr uint32_t kStandardVramKb = 16384;
+// The program's widths and heights are signed 16-bit values.
+constexpr long kMaxSide = 32767;
+static_assert(uint64_t(kMaxSide) * kMaxSide <= uint64_t(mach::kMaxVramKb) * 1024,
+              "the largest board holds the largest 256-colour screen");
 
 struct Format {
   const char* name;
@@ -180,12 +184,12 @@ bool start(Job& job, const BatchOptions& o, const std::string& self) {
 // The board for a picture of width x height that no standard mode holds: a
 // 256-colour mode of the picture's size (the width rounded up to 8 pixels
 // while the program's 16-bit sizes hold it) and the smallest video memory,
-// a power of two from 16 MB, that holds its screen. False when that would
-// be more than the largest board (256 MB: a picture of 16384 x 16384, or
-// 20000 x 13000), which the batch does not give a run.
+// a power of two from 16 MB, that holds its screen (at most 1 GB, for
+// 32767 x 32767). False for a side of more than 32767 pixels, which the
+// program's sizes cannot hold.
 bool board_for(long width, long height, Job& job) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
-  const long mode_width = std::min<long>((width + 7) / 8 * 8, 32767);
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  const long mode_width = std::min<long>((width + 7) / 8 * 8, kMaxSide);
   const uint64_t screen = uint64_t(mode_width) * uint64_t(height);
   uint64_t vram = uint64_t(kStandardVramKb) * 1024;
   while (vram < screen) vram *= 2;
@@ -425,8 +429,7 @@ Again run_again_if_larger(Job& job, const BatchOptions& o, const std::string& se
   const std::string size = std::to_string(r.larger_width) + "x" + std::to_string(r.larger_height);
   std::string why;
   if (!board_for(r.larger_width, r.larger_height, again)) {
-    why = size + " is larger than the batch can hold (a 256-colour screen of at most " +
-          std::to_string(mach::kMaxVramKb / 1024) + " MB)";
+    why = size + " is larger than the batch can hold (at most " + std::to_string(kMaxSide) + " pixels a side)";
   } else if (!start(again, o, self)) {
     why = "cannot start a run for it (" + std::string(std::strerror(errno)) + ")";
     if (!again.stage.empty()) fs::remove_all(again.stage, ec);

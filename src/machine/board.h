@@ -28,8 +28,10 @@ struct Regs {
 enum class Adapter { vga, ega, none };
 enum class Vesa { none, v10, v11, v12, v20 };
 
-// The largest video memory a board may have: 256 MB.
-constexpr uint32_t kMaxVramKb = 262144;
+// The largest video memory a board may have: 1 GB, room for a 256-colour
+// screen of the largest size the program's signed 16-bit sizes give (32767 x
+// 32767).
+constexpr uint32_t kMaxVramKb = 1048576;
 
 // What the host command line chose for the machine.
 struct MachineConfig {

@@ -96,19 +96,19 @@ batch --convert=scx --out=scx WIDE.GIF
 grep -qE "^WIDE.GIF: written scx/WIDE.SC. \(a screen file of 640x350 holds only that much of 8000x300\)$" stderr ||
   fail "WIDE.GIF to ColoRIX: $(cat stderr)"
 
-# Larger than the largest board: a GIF header of 20000 x 16000 pixels (a
-# 256-colour screen of 305 MB) is refused before any row is read; no file is
-# left behind.
+# Wider than the program's signed 16-bit sizes: a GIF header of 40000 x 100
+# pixels is refused by the reader before any row is read; no file is left
+# behind.
 $PY - <<'PYEOF'
 import struct
-header = b"GIF89a" + struct.pack("<HHBBB", 20000, 16000, 0x80, 0, 0) + bytes(6)
-image = b"," + struct.pack("<HHHHB", 0, 0, 20000, 16000, 0) + bytes([2, 2, 0x4C, 0x01, 0]) + b";"
+header = b"GIF89a" + struct.pack("<HHBBB", 40000, 100, 0x80, 0, 0) + bytes(6)
+image = b"," + struct.pack("<HHHHB", 0, 0, 40000, 100, 0) + bytes([2, 2, 0x4C, 0x01, 0]) + b";"
 open("HUGE.GIF", "wb").write(header + image)
 PYEOF
 mkdir over
 batch --convert=png --out=over HUGE.GIF
 [ "$status" = 1 ] || fail "HUGE.GIF: status $status"
-grep -qx "HUGE.GIF: failed: 20000x16000 is larger than the batch can hold (a 256-colour screen of at most 256 MB)" stderr ||
+grep -qx "HUGE.GIF: failed: Image and screen sizes conflict in $WORK/HUGE.GIF" stderr ||
   fail "HUGE.GIF: $(cat stderr)"
 [ -z "$(ls -A over)" ] || fail "HUGE.GIF: left $(ls -A over)"
 

@@ -23,7 +23,7 @@ check_refused() {
   grep -qF -- "$expect" <<<"$err" || fail "$*: message '$err' does not name '$expect'"
 }
 check_refused --vram --vram=12
-check_refused --vram --vram=524288
+check_refused --vram --vram=2097152
 check_refused --vesa-mode --vesa-mode=0x480
 check_refused --vesa-mode --vesa-mode=40000x10
 check_refused --vesa-mode --vesa-mode=640

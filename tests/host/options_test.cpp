@@ -96,7 +96,7 @@ TEST(HostOptions, EveryChipKeyIsAccepted) {
 TEST(HostOptions, BadOptionsAndValuesAreRefusedWithTheirName) {
   const std::vector<std::string> bad[] = {
       {"--host=x11"},     {"--host="},        {"--keys-file="},   {"--clock=fast"},  {"--adapter=cga"},
-      {"--chip=TS5000"},  {"--chip="},        {"--vram=1000"},    {"--vram=0"},      {"--vram=524288"},
+      {"--chip=TS5000"},  {"--chip="},        {"--vram=1000"},    {"--vram=0"},      {"--vram=2097152"},
       {"--vram=1k"},      {"--vesa=3.0"},     {"--vesa=1"},       {"--8514=yes"},    {"--no-mouse=1"},
       {"--dos-free=0"},   {"--dos-free=700"}, {"--heap-extra=70000"}, {"--heap-extra=x"}, {"--dos-free=-5"},  {"--mount=D"},     {"--mount=D:"},
       {"--mount=A:/tmp"}, {"--mount=1:/tmp"}, {"--mount=DD/tmp"}, {"--state="},      {"--scale=0"},

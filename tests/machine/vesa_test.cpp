@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtraModeCase{"wide_in_32_MB", Vesa::v12, 32768, 6000, 3200, true},
         ExtraModeCase{"tall_in_16_MB", Vesa::v20, 16384, 1200, 9000, true},
-        ExtraModeCase{"largest_board", Vesa::v12, kMaxVramKb, 16384, 16384, true},
+        ExtraModeCase{"largest_board", Vesa::v12, kMaxVramKb, 32767, 32767, true},
         ExtraModeCase{"more_than_the_memory", Vesa::v12, 16384, 6000, 3200, false},
         ExtraModeCase{"no_extended_fields", Vesa::v10, 32768, 6000, 3200, false}),
     [](const auto& info) { return std::string(info.param.name); });
