@@ -68,7 +68,11 @@ void read_colour_planes(RowSource& s, uint8_t* colours, uint8_t* planes, uint16_
 void read_row_planes(Form form, int16_t row, uint8_t* planes, uint16_t bpl) {
   const int16_t y = int16_t(state.margin_y + row);
   if (form == Form::colours256) {
-    read_screen_bytes(y, state.margin_x, 1, int16_t(bpl), planes);
+    // A line of 32768 bytes (a screen of 32767 pixels, padded) is more than
+    // a 16-bit count: its last, padding byte is zero.
+    const uint16_t count = std::min<uint16_t>(bpl, 0x7FFF);
+    read_screen_bytes(y, state.margin_x, 1, int16_t(count), planes);
+    if (count < bpl) planes[count] = 0;
     return;
   }
   if (display.packed_16 || display.ai_open) {
