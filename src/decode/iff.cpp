@@ -345,13 +345,13 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   const uint32_t pixels = iff.width;
   if (iff.pbm) {
     iff.line_bytes = uint16_t(pixels + (pixels & 1));
-    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, kScratchSize));
+    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, state.row_capacity));
   } else {
     const uint32_t m = (pixels + 7) / 8;
     iff.line_bytes = uint16_t(m + (m & 1));
-    // A plane line of more than 512 bytes gives more pixels than the row
-    // buffer holds: the rest is read and passed over.
-    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, kScratchSize / 8));
+    // A plane line longer than an eighth of the row buffer gives more
+    // pixels than it holds: the rest is read and passed over.
+    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, state.row_capacity / 8));
     iff.planes_buffer = static_cast<uint8_t*>(allocate(std::max<uint32_t>(1, uint32_t(iff.planes) * iff.kept_bytes)));
     if (!iff.planes_buffer) return kNoMemory;
     std::memset(iff.planes_buffer, 0, size_t(iff.planes) * iff.kept_bytes);

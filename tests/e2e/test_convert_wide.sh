@@ -3,7 +3,8 @@
 # 5460 of 16-bit RGB samples): a batch run holds rows of the widest picture,
 # 32767 pixels of 16-bit RGBA samples, so each is converted whole, to PNG
 # (equal to independent decodes) and to PCX (in the 256 colours of its
-# screen, read back whole). Each picture is a few rows tall.
+# screen, read back whole; one to 24-bit TIFF). Each picture is a few rows
+# tall.
 source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 CHECK="$TESTS_DIR/e2e/png_check.py"
@@ -109,5 +110,13 @@ for f in B24.BMP TPL.TIF T16.TIF A32.TGA MAX24.BMP; do
   out="$($PY "$CHECK" near "$f.pcx.png" "$f.ref.png" 12)" || fail "$f to PCX: $out"
   echo "$f to PCX: $out"
 done
+
+# A 24-bit TIFF row of the widest screen (98301 bytes) is longer than a
+# 16-bit count: written whole all the same.
+mkdir tif
+batch --convert=tif:24 --out=tif MAX24.BMP
+[ "$status" = 0 ] || fail "MAX24.BMP to 24-bit TIFF: status $status: $(cat stderr)"
+out="$($PY "$CHECK" near tif/MAX24.TIF MAX24.BMP.ref.png 12)" || fail "MAX24.BMP to 24-bit TIFF: $out"
+echo "MAX24.BMP to 24-bit TIFF: $out"
 
 finish
