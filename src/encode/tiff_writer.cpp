@@ -170,12 +170,7 @@ int16_t write_contents(const char* path, TiffKind kind) {
   int16_t result = 0;
   for (uint16_t r = 0; r < rows && result == 0; ++r) {
     const uint32_t length = next_row(j);
-    // In pieces a 16-bit count holds: a 24-bit row can be longer.
-    for (uint32_t done = 0; done < length && result == 0;) {
-      const uint16_t piece = uint16_t(std::min<uint32_t>(length - done, 0x8000));
-      if (buffered_write(j.work + done, piece, 0, limit) < 0) result = kFileError;
-      done += piece;
-    }
+    if (buffered_write_row(j.work, length, limit) < 0) result = kFileError;
   }
   if (result == 0 && buffered_write(nullptr, 0, 1, limit) < 0) result = kFileError;
   release(j.work);

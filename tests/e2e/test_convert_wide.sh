@@ -3,8 +3,8 @@
 # 5460 of 16-bit RGB samples): a batch run holds rows of the widest picture,
 # 32767 pixels of 16-bit RGBA samples, so each is converted whole, to PNG
 # (equal to independent decodes) and to PCX (in the 256 colours of its
-# screen, read back whole; one to 24-bit TIFF). Each picture is a few rows
-# tall.
+# screen, read back whole; the widest also to the true-colour writers).
+# Each picture is a few rows tall.
 source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 CHECK="$TESTS_DIR/e2e/png_check.py"
@@ -111,12 +111,16 @@ for f in B24.BMP TPL.TIF T16.TIF A32.TGA MAX24.BMP; do
   echo "$f to PCX: $out"
 done
 
-# A 24-bit TIFF row of the widest screen (98301 bytes) is longer than a
-# 16-bit count: written whole all the same.
-mkdir tif
-batch --convert=tif:24 --out=tif MAX24.BMP
-[ "$status" = 0 ] || fail "MAX24.BMP to 24-bit TIFF: status $status: $(cat stderr)"
-out="$($PY "$CHECK" near tif/MAX24.TIF MAX24.BMP.ref.png 12)" || fail "MAX24.BMP to 24-bit TIFF: $out"
-echo "MAX24.BMP to 24-bit TIFF: $out"
+# The writers that work a true-colour row of the screen (24-bit TIFF, Targa
+# plain and packed, 24-bit PCX): a row of the widest screen (98301 bytes) is
+# longer than a 16-bit count, and is written whole all the same.
+for f in tif:24 tga tga:rle pcx:24; do
+  d="max_${f/:/_}"
+  mkdir "$d"
+  batch --convert="$f" --out="$d" MAX24.BMP
+  [ "$status" = 0 ] || fail "MAX24.BMP to $f: status $status: $(cat stderr)"
+  out="$($PY "$CHECK" near "$d/$(ls "$d")" MAX24.BMP.ref.png 12)" || fail "MAX24.BMP to $f: $out"
+  echo "MAX24.BMP to $f: $out"
+done
 
 finish
