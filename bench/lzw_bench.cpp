@@ -32,7 +32,7 @@ std::vector<uint8_t> test_picture() {
   return p;
 }
 
-int16_t discard_row(void*, int16_t, int16_t, uint16_t) { return 0; }
+int16_t discard_row(void*, int16_t, int16_t, uint32_t) { return 0; }
 
 void BM_ExpandLzw(benchmark::State& bench) {
   const auto dir = std::filesystem::temp_directory_path() / "dornel_lzw_bench";

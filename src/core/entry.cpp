@@ -263,7 +263,8 @@ int dornel_main(int argc, char** argv) {
   reset_program_state();
   reset_display_state();
   work_buffers = WorkBuffers{};
-  state.scratch_buffer = static_cast<uint8_t*>(allocate(kScratchSize));
+  state.row_capacity = row_buffer_bytes();
+  state.scratch_buffer = static_cast<uint8_t*>(allocate(state.row_capacity));
   if (!state.scratch_buffer) end_run(kNoMemory, "");
   install_break_handlers();
   install_gif_text_renderer();

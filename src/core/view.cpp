@@ -284,7 +284,8 @@ int16_t decode_file(ViewCall& call, int16_t mode_no, bool& mode_failed) {
     // rows are drawn as far as the row buffer holds them.
     int16_t shown_width = std::min(state.image_width, state.screen_width);
     if (hicolour_candidate())
-      shown_width = int16_t(std::min<int>(shown_width, kScratchSize / std::max<int>(row_source->pixel_bytes, 1)));
+      shown_width = int16_t(std::min<uint32_t>(uint32_t(shown_width),
+                                               state.row_capacity / uint32_t(std::max<int>(row_source->pixel_bytes, 1))));
     if (result >= 0)
       note_picture_shown(state.image_width, state.image_height, shown_width,
                          std::min(state.image_height, state.screen_height), data_end.ended ? data_end.rows : -1);

@@ -300,7 +300,7 @@ uint32_t needed_bytes(int16_t count) {
 int16_t draw_uncompressed(uint16_t video_segment, int16_t to_memory) {
   uint8_t* row = state.scratch_buffer;
   const int16_t count = drawn_count();
-  const uint32_t kept = std::min<uint32_t>({needed_bytes(count), bmp.row_size, kScratchSize});
+  const uint32_t kept = std::min<uint32_t>({needed_bytes(count), bmp.row_size, state.row_capacity, 0xFFFF});
   int16_t key = 0;
   for (uint16_t r = 0; r < bmp.height; ++r) {
     // Top-down rows past the last screen row cannot be drawn: the rest of
@@ -313,7 +313,7 @@ int16_t draw_uncompressed(uint16_t video_segment, int16_t to_memory) {
       // True colour through the row source, into the display's layout or
       // through the reduced palette. Rows below the display's last line
       // are read and not drawn.
-      const int16_t n = read_row(row_source);
+      const int32_t n = read_row(row_source);
       if (bmp.short_row >= 0) {
         note_data_ended(r);
         if (bmp.short_row == 0) break;
@@ -540,7 +540,7 @@ uint8_t component(uint32_t pixel, ColourMask m) {
 
 // Bit-field pixels (16 or 32 bits, little-endian) at `row` into 24-bit
 // ones, blue first, in place; returns the bytes delivered.
-int16_t unmask_pixels(uint8_t* row, uint16_t pixels) {
+int32_t unmask_pixels(uint8_t* row, uint16_t pixels) {
   const int in = bmp.bits / 8;
   auto convert = [&](uint16_t i) {
     const uint8_t* p = row + uint32_t(i) * in;
@@ -557,12 +557,26 @@ int16_t unmask_pixels(uint8_t* row, uint16_t pixels) {
     for (uint16_t i = pixels; i-- > 0;) convert(i);
   else
     for (uint16_t i = 0; i < pixels; ++i) convert(i);
-  return int16_t(3 * pixels);
+  return int32_t(3 * pixels);
+}
+
+// `count` bytes of the buffered reader into `row`, in pieces a 16-bit count
+// holds (a row of the widest true-colour bitmaps is longer); returns the
+// bytes taken.
+uint32_t take_row_bytes(uint8_t* row, uint32_t count) {
+  uint32_t taken = 0;
+  while (taken < count) {
+    const uint16_t piece = uint16_t(std::min<uint32_t>(count - taken, 0x8000));
+    const uint16_t got = take_bytes(row + taken, piece);
+    taken += got;
+    if (got < piece) break;
+  }
+  return taken;
 }
 
 }  // namespace
 
-int16_t read_bmp_row(RowSource* s) {
+int32_t read_bmp_row(RowSource* s) {
   if (s->restart) {
     s->restart = 0;
     s->rows_left = s->height;
@@ -572,20 +586,20 @@ int16_t read_bmp_row(RowSource* s) {
   if (s->rows_left == 0) return 0;
   // As many pixels as the row buffer holds in 24 bits (or in the file's 32).
   const int file_bytes = bmp.bits / 8, row_bytes = std::max(file_bytes, 3);
-  const uint16_t pixels = std::min<uint16_t>(bmp.width, uint16_t(kScratchSize / row_bytes));
+  const uint16_t pixels = uint16_t(std::min<uint32_t>(bmp.width, state.row_capacity / uint32_t(row_bytes)));
   const uint32_t kept = std::min<uint32_t>(uint32_t(pixels) * file_bytes, bmp.row_size);
   // A short read delivers what the file held, the rest of the row black.
-  const uint16_t got = take_bytes(s->row, uint16_t(kept));
+  const uint32_t got = take_row_bytes(s->row, kept);
   if (got < kept) {
     std::memset(s->row + got, 0, kept - got);
-    bmp.short_row = got;
+    bmp.short_row = int32_t(got);
   } else {
     skip_bytes(bmp.row_size - kept);
   }
   if (bmp.masked) return unmask_pixels(s->row, pixels);
   if (bmp.bits == 16)
     return convert_pixels(s->row, kRgb24, int16_t(bmp.source_kind), pixels, 0, 0);
-  return int16_t(kept);
+  return int32_t(kept);
 }
 
 int16_t decode_bmp(int16_t phase, uint16_t video_segment, int16_t to_memory) {

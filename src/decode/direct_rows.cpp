@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "state/state.h"
 #include "display/display.h"
@@ -43,21 +44,25 @@ void keep_true_colour_row(int16_t y, const uint8_t* row, uint16_t count, int16_t
   if (!picture_rows_wanted() || y < 0) return;
   const int source_bytes = pixel_format_bytes(source_kind);
   if (source_bytes < 2) return;
-  static uint8_t rgb[kScratchSize];
-  count = std::min<uint16_t>(count, uint16_t(kScratchSize / std::max(source_bytes, 3)));
-  std::memcpy(rgb, row, size_t(count) * size_t(source_bytes));
-  convert_pixels(rgb, kRgb24, source_kind, count, source_red_first, 1);
-  note_picture_row(0, y, rgb, count);
+  // A copy as large as the row buffer: the row itself stays as it is.
+  static std::vector<uint8_t> rgb;
+  if (rgb.size() < state.row_capacity) rgb.resize(state.row_capacity);
+  count = uint16_t(std::min<uint32_t>(count, state.row_capacity / uint32_t(std::max(source_bytes, 3))));
+  std::memcpy(rgb.data(), row, size_t(count) * size_t(source_bytes));
+  convert_pixels(rgb.data(), kRgb24, source_kind, count, source_red_first, 1);
+  note_picture_row(0, y, rgb.data(), count);
 }
 
 int16_t draw_direct_row(uint16_t video_segment, int16_t y, int16_t to_memory, uint16_t count,
                         int16_t source_kind, int16_t source_red_first) {
   const DirectRows& d = direct_rows;
   const int widest = std::max(pixel_format_bytes(source_kind), pixel_format_bytes(d.dest_kind));
-  count = std::min<uint16_t>(count, uint16_t(kScratchSize / std::max(widest, 1)));
+  count = uint16_t(std::min<uint32_t>(count, state.row_capacity / uint32_t(std::max(widest, 1))));
   keep_true_colour_row(y, state.scratch_buffer, count, source_kind, source_red_first);
-  const int16_t bytes =
+  // A screen row holds at most 32767 bytes: wider rows go to a 256-colour
+  // mode of the picture's width, one byte a pixel.
+  const int32_t bytes =
       convert_pixels(state.scratch_buffer, d.dest_kind, source_kind, count, source_red_first, d.red_first);
   return put_row(video_segment, int16_t(state.margin_x * d.display_bytes), int16_t(state.margin_y + y), to_memory,
-                 bytes, 0);
+                 int16_t(std::min<int32_t>(bytes, 0x7FFF)), 0);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "state/results.h"
 #include "state/state.h"
@@ -197,8 +198,9 @@ uint8_t* row_byte(int plane, uint16_t i) {
 // picks a colour of the map or replaces the blue, red or green of the pixel
 // before it; each row starts from the map's first colour.
 uint16_t ham_to_rgb(uint16_t count) {
-  static uint8_t rgb[kScratchSize];
-  count = std::min<uint16_t>(count, kScratchSize / 3);
+  static std::vector<uint8_t> rgb;
+  if (rgb.size() < state.row_capacity) rgb.resize(state.row_capacity);
+  count = uint16_t(std::min<uint32_t>(count, state.row_capacity / 3));
   const int value_bits = iff.planes - 2;
   const uint8_t mask = uint8_t((1 << value_bits) - 1);
   uint8_t colour[3] = {iff.ham_base[0], iff.ham_base[1], iff.ham_base[2]};
@@ -213,9 +215,9 @@ uint16_t ham_to_rgb(uint16_t count) {
       case 2: colour[0] = wide; break;
       default: colour[1] = wide; break;
     }
-    std::memcpy(rgb + 3 * x, colour, 3);
+    std::memcpy(rgb.data() + 3 * x, colour, 3);
   }
-  std::memcpy(state.scratch_buffer, rgb, size_t(count) * 3);
+  std::memcpy(state.scratch_buffer, rgb.data(), size_t(count) * 3);
   return count;
 }
 
@@ -343,13 +345,13 @@ int16_t decode_pixels(uint16_t video_segment, int16_t to_memory) {
   const uint32_t pixels = iff.width;
   if (iff.pbm) {
     iff.line_bytes = uint16_t(pixels + (pixels & 1));
-    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, kScratchSize));
+    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, state.row_capacity));
   } else {
     const uint32_t m = (pixels + 7) / 8;
     iff.line_bytes = uint16_t(m + (m & 1));
-    // A plane line of more than 512 bytes gives more pixels than the row
-    // buffer holds: the rest is read and passed over.
-    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, kScratchSize / 8));
+    // A plane line longer than an eighth of the row buffer gives more
+    // pixels than it holds: the rest is read and passed over.
+    iff.kept_bytes = uint16_t(std::min<uint32_t>(iff.line_bytes, state.row_capacity / 8));
     iff.planes_buffer = static_cast<uint8_t*>(allocate(std::max<uint32_t>(1, uint32_t(iff.planes) * iff.kept_bytes)));
     if (!iff.planes_buffer) return kNoMemory;
     std::memset(iff.planes_buffer, 0, size_t(iff.planes) * iff.kept_bytes);

@@ -99,9 +99,9 @@ struct Expander {
   uint8_t first_char;
   // Row building.
   uint8_t* row;
-  uint16_t row_length;  // bytes per row in the stream
-  uint16_t kept;        // bytes per row kept in the row buffer
-  uint16_t fill;        // bytes of the row built so far
+  uint32_t row_length;  // bytes per row in the stream
+  uint32_t kept;        // bytes per row kept in the row buffer
+  uint32_t fill;        // bytes of the row built so far
   bool row_handed;      // a row of this image has been handed on
   uint16_t rows_handed;
   RowWalk walk;
@@ -177,9 +177,9 @@ int16_t hand_on_row(Expander& e) {
 int16_t append(Expander& e, const uint8_t* s, int n) {
   if (e.row_length == 0) return 0;
   while (n > 0 && !e.walk.done) {
-    const int take = std::min(n, int(e.row_length - e.fill));
-    if (e.fill < e.kept) std::memcpy(e.row + e.fill, s, size_t(std::min(take, e.kept - e.fill)));
-    e.fill = uint16_t(e.fill + take);
+    const int take = int(std::min<uint32_t>(uint32_t(n), e.row_length - e.fill));
+    if (e.fill < e.kept) std::memcpy(e.row + e.fill, s, size_t(std::min<uint32_t>(uint32_t(take), e.kept - e.fill)));
+    e.fill += uint32_t(take);
     s += take;
     n -= take;
     if (e.fill == e.row_length) {
@@ -256,10 +256,10 @@ constexpr int kCodesPerCall = 4096;
     // in one move (the bytes past its end are overwritten by the next),
     // a long one from its end back to its first eight bytes.
     const int n = heads.length[code];
-    const int room = std::min<int>(e.kept, e.row_length - 1) - e.fill;
+    const int32_t room = int32_t(std::min<uint32_t>(e.kept, e.row_length - 1)) - int32_t(e.fill);
     if (n <= kHeadBytes && room >= kHeadBytes) {
       std::memcpy(e.row + e.fill, heads.head[code], kHeadBytes);
-      e.fill = uint16_t(e.fill + n);
+      e.fill += uint32_t(n);
       continue;
     }
     uint8_t* at = n <= room ? e.row + e.fill : stack_end - n;
@@ -267,7 +267,7 @@ constexpr int kCodesPerCall = 4096;
     for (uint8_t* end = at + n; heads.length[c] > kHeadBytes; c = t.prefix[c]) *--end = t.suffix[c];
     std::memcpy(at, heads.head[c], size_t(std::min<int>(n, kHeadBytes)));
     if (n <= room) {
-      e.fill = uint16_t(e.fill + n);
+      e.fill += uint32_t(n);
       continue;
     }
     if (append(e, at, n) == 27) return 27;
@@ -312,7 +312,7 @@ int16_t lzw_expand(const LzwImage& image, LzwRowFn row_fn, void* context) {
   e.tiff = image.tiff_mode;
   e.row = state.scratch_buffer;
   e.row_length = image.width;
-  e.kept = std::min<uint16_t>(image.width, kScratchSize);
+  e.kept = std::min<uint32_t>(image.width, state.row_capacity);
   e.x = image.x;
   e.row_fn = row_fn;
   e.context = context;

@@ -16,7 +16,7 @@ static_assert(sizeof(LzwTables) <= kLzwBlockSize, "the LZW tables fit their bloc
 
 // One image's code stream.
 struct LzwImage {
-  uint16_t width;      // bytes per row in the stream
+  uint32_t width;      // bytes per row in the stream (a TIFF row may pass 64 KB)
   uint16_t height;     // rows
   int16_t x, y;        // screen position of the first row
   uint8_t code_size;   // GIF: the stream's minimum code size (TIFF mode uses 8)
@@ -26,11 +26,11 @@ struct LzwImage {
 
 // Takes a finished row: `count` bytes at the start of state.scratch_buffer,
 // for screen row `y`. Returns 0 to go on or 27 to stop the image.
-using LzwRowFn = int16_t (*)(void* context, int16_t x, int16_t y, uint16_t count);
+using LzwRowFn = int16_t (*)(void* context, int16_t x, int16_t y, uint32_t count);
 
 // Expands the code stream that starts at the buffered reader's position into
 // rows of `width` bytes, handed to `row_fn` in the image's row order. Rows
-// wider than the row buffer (kScratchSize bytes) are cut to it. Result: 0 at the
+// wider than the row buffer (state.row_capacity bytes) are cut to it. Result: 0 at the
 // end of the image (the end code, the last row, or the end of the data), 27
 // when `row_fn` stopped it, kBadCode for a bad code or code size, kNoMemory
 // without the LZW block. In GIF mode the image's remaining data sub-blocks are

@@ -27,7 +27,7 @@ void hand_own_colours_row(int32_t x, int32_t y, const uint8_t* indices, int coun
 
 namespace {
 
-int16_t row_to_display(void*, int16_t x, int16_t y, uint16_t) {
+int16_t row_to_display(void*, int16_t x, int16_t y, uint32_t) {
   const LzwPicture& p = lzw_picture;
   // A pixel of a local colour map's entry that the screen shows only by the
   // nearest of its colours.

@@ -81,7 +81,7 @@ void fill_row_source(const PcxHeader& h, uint16_t width, uint16_t height) {
   s.pixel_bits = uint8_t(h.bits * h.planes);
   s.pixel_bytes = s.row_pixel_bytes = uint8_t((h.bits * h.planes + 7) / 8);
   s.line_bytes = le16(h.line_bytes);
-  s.row_bytes = uint16_t(h.planes * s.line_bytes);
+  s.row_bytes = uint32_t(h.planes) * s.line_bytes;
 }
 
 // A picture without colours of its own: a grey ramp for 256 colours, else
@@ -130,10 +130,11 @@ int16_t decode_header() {
   const int32_t height = int32_t(le16(h.y_max)) - le16(h.y_min) + 1;
   if (width <= 0 || height <= 0) return kFileError;
   if (width > 0x7FFF || height > 0x7FFF) return kSizeConflict;  // sizes are signed words
-  // A row is read as one run-length stream counted in 16-bit words: a line
-  // length of 0, or one whose row of planes passes 32767 bytes, belongs to
-  // no picture this reader can hold: the header is damaged.
-  if (le16(h.line_bytes) == 0 || uint32_t(h.planes) * le16(h.line_bytes) > 0x7FFF) return kFileError;
+  // A line length of 0, or one whose row of planes passes 32767 bytes (or
+  // the larger row buffer of a run given one), belongs to no picture this
+  // reader can hold: the header is damaged.
+  const uint32_t row_limit = std::max<uint32_t>(0x7FFF, state.row_capacity);
+  if (le16(h.line_bytes) == 0 || uint32_t(h.planes) * le16(h.line_bytes) > row_limit) return kFileError;
   pcx.version = h.version;
   fill_row_source(h, uint16_t(width), uint16_t(height));
   state.image_width = int16_t(width);
@@ -295,13 +296,11 @@ void decode_bytes(uint8_t* out, uint32_t stride, uint32_t count, uint32_t keep) 
   }
 }
 
-// Bytes of the row buffer a row may fill.
-constexpr uint32_t kRowCapacity = kScratchSize;
 
 // Planes of 1, 2 or 4 bits: each plane's pixels give bits k x bits and up
 // of the pixel at their position.
 void read_packed_planes(RowSource& s) {
-  const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity);
+  const uint32_t width = std::min<uint32_t>(s.width, state.row_capacity);
   std::memset(s.row, 0, width);
   const int bits = s.sample_bits;
   const uint8_t mask = uint8_t((1 << bits) - 1);
@@ -322,7 +321,7 @@ void read_packed_planes(RowSource& s) {
 // 8-bit planes side by side: plane k gives byte k of each pixel.
 void read_byte_planes(RowSource& s) {
   const uint32_t step = s.planes;
-  const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity / step);
+  const uint32_t width = std::min<uint32_t>(s.width, state.row_capacity / step);
   std::memset(s.row, 0, width * step);
   // A run may carry from one plane into the next within a row: the row is
   // one stream, cut only at its end.
@@ -330,7 +329,7 @@ void read_byte_planes(RowSource& s) {
 }
 
 void read_index_row(RowSource& s) {
-  const uint32_t width = std::min<uint32_t>(s.width, kRowCapacity);
+  const uint32_t width = std::min<uint32_t>(s.width, state.row_capacity);
   std::memset(s.row, 0, width);
   decode_bytes(s.row, 1, s.line_bytes, width);
 }
@@ -345,7 +344,7 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
     // picture is not read (a damaged header may claim 32767 rows of 32 KB
     // from a file of a few bytes).
     if (state.margin_y + r >= state.virtual_rows) break;
-    const int16_t n = read_row(&s);
+    const int32_t n = read_row(&s);
     if (n < 0) return kFileError;
     if (n == 0) return key;  // the data has ended
     draw_source_row(video_segment, r, to_memory, n);
@@ -360,7 +359,7 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
 
 bool pcx_data_ended() { return data_ended(); }
 
-int16_t read_pcx_row(RowSource* s) {
+int32_t read_pcx_row(RowSource* s) {
   if (s->restart) {
     pcx.run = 0;
     pcx.short_row = 0;
@@ -387,7 +386,7 @@ int16_t read_pcx_row(RowSource* s) {
     read_byte_planes(*s);
   }
   if (pcx.short_row) note_data_ended(rows_read);
-  return int16_t(s->row_bytes);
+  return int32_t(std::min<uint32_t>(s->row_bytes, state.row_capacity));
 }
 
 int16_t decode_pcx(int16_t phase, uint16_t video_segment, int16_t to_memory) {

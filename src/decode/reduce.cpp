@@ -166,10 +166,10 @@ uint16_t scan_colours(uint8_t* table) {
   for (int16_t r = 0; r < state.image_height; ++r) {
     // The rows after the end of the data are not drawn: nothing to count.
     if (row_source_ended(row_source)) break;
-    const int16_t n = read_row(row_source);
+    const int32_t n = read_row(row_source);
     if (n <= 0) continue;
     const uint8_t* row = row_source->row;
-    const uint16_t words = std::min<uint16_t>(pixels, uint16_t(n / 2));
+    const uint16_t words = uint16_t(std::min<int32_t>(pixels, n / 2));
     for (uint16_t i = 0; i < words; ++i) {
       uint8_t& cell = table[(row[2 * i] | row[2 * i + 1] << 8) & 0x7FFF];
       if (!cell) {
@@ -182,8 +182,8 @@ uint16_t scan_colours(uint8_t* table) {
 }
 
 uint16_t picture_row_pixels(int bytes_per_pixel) {
-  const uint16_t width = uint16_t(std::max<int16_t>(state.image_width, 0));
-  return std::min<uint16_t>(width, uint16_t(kScratchSize / std::max(bytes_per_pixel, 1)));
+  const uint32_t width = uint32_t(std::max<int16_t>(state.image_width, 0));
+  return uint16_t(std::min<uint32_t>(width, state.row_capacity / uint32_t(std::max(bytes_per_pixel, 1))));
 }
 
 void reduce_row(uint8_t* row, uint16_t count) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "state/state.h"
 #include "decode/direct_rows.h"
@@ -72,32 +73,35 @@ void start_row_drawing(int16_t true_colour, int16_t to_memory) {
   s.remap = uint8_t(row_drawing.remap);
   // A host that keeps the picture's own samples gets each row as read,
   // before the reduction's 15-bit conversion.
-  static uint8_t kept[kScratchSize];
+  static std::vector<uint8_t> kept;
   row_drawing.keeping = int16_t(true_colour && picture_rows_wanted());
-  s.kept_row = row_drawing.keeping && row_drawing.reducing ? kept : nullptr;
+  if (row_drawing.keeping && row_drawing.reducing && kept.size() < state.row_capacity) kept.resize(state.row_capacity);
+  s.kept_row = row_drawing.keeping && row_drawing.reducing ? kept.data() : nullptr;
   restart_source();
 }
 
-int16_t draw_source_row(uint16_t video_segment, int16_t y, int16_t to_memory, int16_t bytes) {
+int16_t draw_source_row(uint16_t video_segment, int16_t y, int16_t to_memory, int32_t bytes) {
   RowSource& s = *row_source;
-  int16_t count = 0;
+  int32_t count = 0;
   if (row_drawing.keeping && bytes > 0) {
     const int source_bytes = std::max(pixel_format_bytes(int16_t(s.source_kind)), 1);
-    const int delivered = row_drawing.reducing ? bytes / 2 : bytes / source_bytes;  // 15-bit values when reducing
-    const uint16_t pixels = std::min<uint16_t>(picture_row_pixels(source_bytes), uint16_t(delivered));
+    const int32_t delivered = row_drawing.reducing ? bytes / 2 : bytes / source_bytes;  // 15-bit values when reducing
+    const uint16_t pixels = uint16_t(std::min<int32_t>(picture_row_pixels(source_bytes), delivered));
     keep_true_colour_row(y, s.kept_row ? s.kept_row : s.row, pixels, int16_t(s.source_kind),
                          int16_t(s.convert_option));
   }
   if (row_drawing.reducing) {
-    count = int16_t(std::min<int>(picture_row_pixels(2), bytes / 2));
+    count = std::min<int32_t>(picture_row_pixels(2), bytes / 2);
     reduce_row(s.row, uint16_t(count));
   } else {
     const int bytes = std::max(pixel_format_bytes(int16_t(s.source_kind)), pixel_format_bytes(int16_t(s.dest_kind)));
     count = convert_pixels(s.row, int16_t(s.dest_kind), int16_t(s.source_kind), picture_row_pixels(bytes),
                            int16_t(s.convert_option), row_drawing.red_first);
   }
+  // A screen row holds at most 32767 bytes (a row wider than a hi-colour
+  // mode holds is drawn in a 256-colour mode of its width).
   return put_row(video_segment, int16_t(state.margin_x * row_drawing.display_bytes), int16_t(state.margin_y + y),
-                 to_memory, count, row_drawing.remap);
+                 to_memory, int16_t(std::min<int32_t>(count, 0x7FFF)), row_drawing.remap);
 }
 
 void end_row_drawing() {

@@ -28,7 +28,7 @@ void start_row_drawing(int16_t true_colour, int16_t to_memory);
 // Brings the row just read (`bytes`, read_row's result) into the display's
 // layout and draws it at screen row `y` (margin_y is added); returns
 // put_row's result.
-int16_t draw_source_row(uint16_t video_segment, int16_t y, int16_t to_memory, int16_t bytes);
+int16_t draw_source_row(uint16_t video_segment, int16_t y, int16_t to_memory, int32_t bytes);
 
 // Frees the reduction's inverse map (every way out of a pixel phase).
 void end_row_drawing();

@@ -15,16 +15,16 @@ namespace {
 constexpr uint16_t kGraphicsData = 0x3CF;  // read map select once set_plane_access(2) has run
 
 // Pixels of a row that can be converted to 15-bit values within the row
-// buffer: the row buffer holds kScratchSize bytes.
+// buffer: the row buffer holds state.row_capacity bytes.
 uint16_t convertible_pixels(uint16_t source_kind) {
-  const int bytes = std::max(pixel_format_bytes(int16_t(source_kind)), 2);
-  const uint16_t width = uint16_t(std::max<int16_t>(state.image_width, 0));
-  return std::min<uint16_t>(width, uint16_t(kScratchSize / bytes));
+  const uint32_t bytes = uint32_t(std::max(pixel_format_bytes(int16_t(source_kind)), 2));
+  const uint32_t width = uint32_t(std::max<int16_t>(state.image_width, 0));
+  return uint16_t(std::min<uint32_t>(width, state.row_capacity / bytes));
 }
 
 }  // namespace
 
-int16_t read_screen_row(RowSource* s) {
+int32_t read_screen_row(RowSource* s) {
   s->restart = 0;
   if (s->rows_left == 0) return 0;
   // Whole bytes a pixel in the hi-colour modes: a 15-bit pixel takes two.
@@ -33,7 +33,7 @@ int16_t read_screen_row(RowSource* s) {
   const uint8_t planes = std::max<uint8_t>(s->planes, 1);
   // A row longer than the caller's buffer (row_size bytes, the scratch
   // buffer's when not given) is cut to it, every plane alike.
-  const uint32_t room = s->row_size ? s->row_size : kScratchSize;
+  const uint32_t room = s->row_size ? s->row_size : state.row_capacity;
   const uint32_t per_plane = std::min<uint32_t>(uint32_t(s->pixel_bytes) * s->row_bytes, room / planes);
   if (planes > 1) set_plane_access(2);
   uint32_t copied = 0;
@@ -42,11 +42,11 @@ int16_t read_screen_row(RowSource* s) {
     if (!read_display_bytes(start, s->row + copied, per_plane)) break;
     copied += per_plane;
   }
-  return int16_t(copied);
+  return int32_t(copied);
 }
 
-int16_t read_row(RowSource* s) {
-  int16_t n = 0;
+int32_t read_row(RowSource* s) {
+  int32_t n = 0;
   switch (s->source) {
     case kSourcePcx: n = read_pcx_row(s); break;
     case kSourceTarga: n = read_targa_row(s); break;
@@ -62,7 +62,7 @@ int16_t read_row(RowSource* s) {
   // Counted down on every call; it stops at 0 so that a caller that reads
   // once more does not start the picture over at 65535 rows.
   if (s->rows_left) --s->rows_left;
-  if (s->kept_row && n > 0) std::memcpy(s->kept_row, s->row, std::min<size_t>(size_t(n), kScratchSize));
+  if (s->kept_row && n > 0) std::memcpy(s->kept_row, s->row, std::min<size_t>(size_t(n), state.row_capacity));
   if (s->convert == kConvertTo15 && n > 0)
     n = convert_pixels(s->row, kRgb15, int16_t(s->source_kind), convertible_pixels(s->source_kind),
                        int16_t(s->convert_option), 1);

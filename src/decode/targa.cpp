@@ -98,7 +98,7 @@ void fill_row_source(const TargaHeader& h, uint16_t width, uint16_t height) {
   // Grey with alpha delivers its grey byte only: an 8-bit palette picture.
   tga.file_bytes = uint8_t((h.depth + 7) / 8);
   s.pixel_bytes = s.row_pixel_bytes = tga.grey_alpha ? 1 : tga.file_bytes;
-  s.row_bytes = uint16_t(s.pixel_bytes * width);
+  s.row_bytes = uint32_t(s.pixel_bytes) * width;
   s.line_bytes = s.row_bytes;
   s.width = width;
   s.height = s.rows_left = height;
@@ -181,10 +181,10 @@ uint8_t next_packed_byte() {
 int32_t rows_read(const RowSource& s) { return int32_t(s.height) - s.rows_left; }
 
 // The bytes of a row that the row buffer holds: a row wider than the buffer
-// is cut to it, and its count always fits the 16-bit result.
-int16_t delivered_bytes(const RowSource& s) {
-  const uint32_t capacity = kScratchSize / std::max<uint32_t>(s.pixel_bytes, 1) * std::max<uint32_t>(s.pixel_bytes, 1);
-  return int16_t(std::min<uint32_t>(s.row_bytes, capacity));
+// is cut to it.
+int32_t delivered_bytes(const RowSource& s) {
+  const uint32_t pixel = std::max<uint32_t>(s.pixel_bytes, 1);
+  return int32_t(std::min<uint32_t>(s.row_bytes, state.row_capacity / pixel * pixel));
 }
 
 // Where pixel i of the row (in file order) goes.
@@ -199,13 +199,13 @@ struct RowCursor {
 };
 
 RowCursor start_row(const RowSource& s) {
-  const int32_t capacity = kScratchSize / std::max<int>(s.pixel_bytes, 1);
+  const int32_t capacity = int32_t(state.row_capacity / uint32_t(std::max<int>(s.pixel_bytes, 1)));
   return RowCursor{s.left_to_right < 0 ? int32_t(s.first_pixel) : 0, s.left_to_right < 0 ? -1 : 1, capacity};
 }
 
 // A file that ends within a row gives that row as far as it goes, the rest
 // black; one that ends between rows gives no more rows.
-int16_t read_raw_row(RowSource& s) {
+int32_t read_raw_row(RowSource& s) {
   RowCursor cursor = start_row(s);
   uint8_t pixel[4] = {};
   for (uint32_t i = 0; i < s.width; ++i) {
@@ -236,7 +236,7 @@ void start_packet() {
     for (int b = 0; b < tga.file_bytes; ++b) tga.pixel[b] = next_packed_byte();
 }
 
-int16_t read_packed_row(RowSource& s) {
+int32_t read_packed_row(RowSource& s) {
   if (tga.packet_left == 0 && reader.read_count <= 0) tga.ended = 1;
   if (tga.ended) {
     note_data_ended(rows_read(s));
@@ -265,7 +265,7 @@ int16_t draw_rows(uint16_t video_segment, int16_t to_memory) {
     // Top-first rows past the display's last line cannot be drawn: the rest
     // of the picture is not read.
     if (s.row_step > 0 && state.margin_y + y >= state.virtual_rows) break;
-    const int16_t n = read_row(&s);
+    const int32_t n = read_row(&s);
     if (n < 0) return kFileError;
     if (n == 0) return key;  // the data has ended
     draw_source_row(video_segment, int16_t(y), to_memory, n);
@@ -369,7 +369,7 @@ bool targa_data_ended() {
   return s.packing && reader.read_count <= 0 && (tga.packet_left == 0 || !tga.packet_run);
 }
 
-int16_t read_targa_row(RowSource* s) {
+int32_t read_targa_row(RowSource* s) {
   if (s->restart) {
     tga.packet_left = 0;
     tga.ended = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "state/results.h"
 #include "state/state.h"
@@ -72,7 +73,7 @@ struct TiffState {
   uint32_t strip;
   uint32_t strip_rows_left;
   uint32_t strip_bytes_left;
-  uint16_t kept_line_bytes;  // bytes of a file row that fit the row buffer
+  uint32_t kept_line_bytes;  // bytes of a file row that fit the row buffer
   // PackBits: what is left of the current run.
   uint16_t run_left;
   bool run_literal;
@@ -85,7 +86,7 @@ struct TiffState {
   // those of the one before; a row is gathered from every plane. Each
   // plane's reading state is kept while the others are read.
   uint16_t plane_count;
-  uint16_t plane_line_bytes;  // bytes of one row of one plane in the file
+  uint32_t plane_line_bytes;  // bytes of one row of one plane in the file
 };
 TiffState tiff;
 
@@ -276,7 +277,7 @@ int16_t check_layout() {
     // One sample: the planar configuration makes no difference.
     tiff.planar = 1;
     const uint16_t b = tiff.bits[0];
-    if (b == 16 && uint32_t(s.width) * 2 > kScratchSize) return kSizeConflict;
+    if (b == 16 && uint32_t(s.width) * 2 > state.row_capacity) return kSizeConflict;
     return (b == 1 || b == 2 || b == 4 || b == 8 || b == 16) ? 0 : kNotValid;
   }
   if (tiff.planar != 1 && tiff.planar != 2) return kNotValid;
@@ -295,7 +296,7 @@ int16_t check_layout() {
   }
   // A row as the file holds it, and its wider display forms, must fit the
   // row buffer.
-  if (uint32_t(s.width) * tiff.samples * (tiff.wide ? 2 : 1) > kScratchSize) return kSizeConflict;
+  if (uint32_t(s.width) * tiff.samples * (tiff.wide ? 2 : 1) > state.row_capacity) return kSizeConflict;
   return 0;
 }
 
@@ -351,12 +352,12 @@ void set_geometry() {
   s.sample_bits = uint8_t(shown_samples * sample_bits);
   s.pixels_per_byte = uint8_t(s.sample_bits < 8 ? 8 / s.sample_bits : 1);
   s.pixel_bytes = s.row_pixel_bytes = uint8_t((s.sample_bits + 7) / 8);
-  s.row_bytes = uint16_t(std::min<uint32_t>(uint32_t(s.pixel_bytes) * s.width, 0xFFFF));
+  s.row_bytes = uint32_t(s.pixel_bytes) * s.width;
   const uint32_t file_pixel_bits = uint32_t(tiff.samples) * tiff.bits[0];
   s.pixel_bits = uint8_t(std::min<uint32_t>(file_pixel_bits, 255));  // as the file holds them
-  s.line_bytes = uint16_t(std::min<uint32_t>((file_pixel_bits * s.width + 7) / 8, 0xFFFF));
+  s.line_bytes = (file_pixel_bits * s.width + 7) / 8;
   if (tiff.plane_count < 1) tiff.plane_count = 1;
-  tiff.plane_line_bytes = uint16_t(s.line_bytes / tiff.plane_count);
+  tiff.plane_line_bytes = s.line_bytes / tiff.plane_count;
   s.planes = 1;
   // RGB rows hold red first; a fourth sample makes a 32-bit row.
   s.source_kind = shown_samples == 1 ? 1 : tiff.samples == 4 ? 5 : 4;
@@ -558,7 +559,9 @@ uint32_t narrow_samples(uint8_t* row, uint32_t bytes) {
 // in `row` (the first `kept` bytes of the interleaved row). Returns the
 // bytes stored, less than `kept` when a plane's data ended.
 uint32_t read_planar_row(RowSource& s, uint8_t* row, uint32_t kept) {
-  static uint8_t line[kScratchSize];
+  static std::vector<uint8_t> plane_row;
+  if (plane_row.size() < state.row_capacity) plane_row.resize(state.row_capacity);
+  uint8_t* const line = plane_row.data();
   const uint32_t sample = tiff.wide ? 2 : 1, step = sample * tiff.plane_count;
   const uint32_t kept_pixels = kept / step;
   uint32_t stored = 0;
@@ -617,7 +620,7 @@ void spread_pixels(uint8_t* row, uint32_t bytes, uint8_t per_byte) {
 
 }  // namespace
 
-int16_t read_tiff_strip_row(RowSource* source) {
+int32_t read_tiff_strip_row(RowSource* source) {
   RowSource& s = *source;
   if (s.restart) {
     s.restart = 0;
@@ -626,7 +629,7 @@ int16_t read_tiff_strip_row(RowSource* source) {
     tiff.strip_rows_left = 0;
     tiff.strip = 0;
     // The bytes of a file row that fit the row buffer once spread.
-    tiff.kept_line_bytes = uint16_t(std::min<uint32_t>(s.line_bytes, kScratchSize / s.pixels_per_byte));
+    tiff.kept_line_bytes = std::min<uint32_t>(s.line_bytes, state.row_capacity / s.pixels_per_byte);
     if (tiff.plane_count > 1) {
       for (PlaneReading& p : planes) p = PlaneReading{UINT32_MAX, 0, 0, 0, 0, false, 0};
     } else {
@@ -634,7 +637,7 @@ int16_t read_tiff_strip_row(RowSource* source) {
     }
   }
   if (s.rows_left == 0) return 0;
-  if (s.planes != 1) return int16_t(s.row_bytes);
+  if (s.planes != 1) return int32_t(std::min<uint32_t>(s.row_bytes, state.row_capacity));
   uint8_t* row = s.row;
   const uint32_t kept = tiff.kept_line_bytes;
   uint32_t got;
@@ -662,7 +665,7 @@ int16_t read_tiff_strip_row(RowSource* source) {
   undo_differencing(row, kept);
   const uint32_t shown = narrow_samples(row, kept);
   spread_pixels(row, shown, s.pixels_per_byte);
-  return int16_t(std::min<uint32_t>(s.row_bytes, kScratchSize));
+  return int32_t(std::min<uint32_t>(s.row_bytes, state.row_capacity));
 }
 
 namespace {
@@ -682,7 +685,7 @@ int16_t draw_strip_rows() {
   start_row_drawing(draw.true_colour, draw.to_memory);
   int16_t result = 0;
   for (uint16_t r = 0; r < s.height; ++r) {
-    const int16_t n = read_row(row_source);
+    const int32_t n = read_row(row_source);
     if (n <= 0) break;
     draw_source_row(draw.video_segment, int16_t(r), draw.to_memory, n);
     if (poll_key(kPollCheck) == 27) {
@@ -694,20 +697,20 @@ int16_t draw_strip_rows() {
   return result;
 }
 
-int16_t lzw_row(void*, int16_t, int16_t y, uint16_t count) {
+int16_t lzw_row(void*, int16_t, int16_t y, uint32_t count) {
   const RowSource& s = *row_source;
   // Rows below the display's last line cannot be drawn: the picture ends.
   if (y >= state.virtual_rows) return 27;
   const int16_t picture_row = int16_t(y - state.margin_y);
-  undo_differencing(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize));
-  narrow_samples(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize));
+  undo_differencing(state.scratch_buffer, std::min<uint32_t>(count, state.row_capacity));
+  narrow_samples(state.scratch_buffer, std::min<uint32_t>(count, state.row_capacity));
   const uint16_t shown = uint16_t(std::max<int16_t>(state.double_size ? state.shown_width / 2 : state.shown_width, 0));
   if (draw.true_colour) {
     draw_direct_row(draw.video_segment, picture_row, draw.to_memory, std::min<uint16_t>(shown, s.width),
                     int16_t(s.source_kind), 1);
   } else {
-    spread_pixels(state.scratch_buffer, std::min<uint32_t>(count, kScratchSize / draw.per_byte), draw.per_byte);
-    put_row(draw.video_segment, state.margin_x, y, draw.to_memory, int16_t(std::min<uint16_t>(shown, kScratchSize)), 1);
+    spread_pixels(state.scratch_buffer, std::min<uint32_t>(count, state.row_capacity / draw.per_byte), draw.per_byte);
+    put_row(draw.video_segment, state.margin_x, y, draw.to_memory, int16_t(std::min<uint32_t>(shown, state.row_capacity)), 1);
   }
   return poll_key(kPollCheck) == 27 ? 27 : 0;
 }
@@ -718,7 +721,7 @@ int16_t draw_lzw_strips() {
   RowSource& s = *row_source;
   draw.per_byte = s.pixels_per_byte;
   if (draw.true_colour) start_direct_rows(draw.to_memory);
-  const uint16_t stream_row = s.line_bytes;
+  const uint32_t stream_row = s.line_bytes;
   for (uint32_t n = 0; n < s.strip_count && n < tiff.strip_entries; ++n) {
     const uint32_t first = n * s.rows_per_strip;
     if (!seek_to(s.strip_offsets[n]) || refill_read_buffer() == 0) {

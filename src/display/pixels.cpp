@@ -161,14 +161,14 @@ void swap_red_blue(uint8_t* buffer, int16_t step, uint16_t count) {
   for (uint32_t i = 0; i < count; ++i, buffer += step) std::swap(buffer[0], buffer[2]);
 }
 
-int16_t convert_pixels(uint8_t* buffer, int16_t dest_format, int16_t source_format, uint16_t count,
+int32_t convert_pixels(uint8_t* buffer, int16_t dest_format, int16_t source_format, uint16_t count,
                        int16_t option, int16_t red_first) {
   const int dest_bytes = pixel_format_bytes(dest_format);
   const int source_bytes = pixel_format_bytes(source_format);
   if (dest_bytes == 0 || source_bytes == 0) return 1;
-  const int16_t result = int16_t(uint32_t(dest_bytes) * count);
-  if (is_index(source_format) && is_index(dest_format)) return int16_t(count);
-  if (is_word(source_format) && dest_format == kIndex16) return int16_t(count);
+  const int32_t result = int32_t(uint32_t(dest_bytes) * count);
+  if (is_index(source_format) && is_index(dest_format)) return int32_t(count);
+  if (is_word(source_format) && dest_format == kIndex16) return int32_t(count);
   if (is_word(source_format) && is_word(dest_format)) {
     convert_words(buffer, dest_format, source_format, count);
     return result;

@@ -18,13 +18,14 @@ enum PixelFormat : int16_t {
 int pixel_format_bytes(int16_t format);
 
 // Converts `count` pixels of `buffer` in place from `source_format` to
-// `dest_format` and returns the converted row's byte count; 1 (the buffer
+// `dest_format` and returns the converted row's byte count (up to 4 x 32767:
+// a 32-bit result); 1 (the buffer
 // unchanged) for a combination it does not convert. `option` nonzero: a 24-
 // or 32-bit source holds red first (else blue first); `red_first` nonzero asks
 // for red first in a 24- or 32-bit result. Index formats take their colours
 // from dac_palette. `buffer` must have room for `count` pixels of the larger
 // of the two formats.
-int16_t convert_pixels(uint8_t* buffer, int16_t dest_format, int16_t source_format, uint16_t count,
+int32_t convert_pixels(uint8_t* buffer, int16_t dest_format, int16_t source_format, uint16_t count,
                        int16_t option, int16_t red_first);
 
 // Exchanges the first and third byte of `count` pixels `step` bytes apart.

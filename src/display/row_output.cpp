@@ -271,7 +271,7 @@ int16_t put_row(uint16_t video_segment, int16_t x, int16_t y, int16_t to_memory,
   if (uy >= uint16_t(state.virtual_rows)) return -1;
   if (count <= 0) return 0;
   uint32_t n = uint32_t(count);
-  n = std::min<uint32_t>(n, state.double_size ? kMaxDoubledCount : kScratchSize);
+  n = std::min<uint32_t>(n, state.double_size ? kMaxDoubledCount : state.row_capacity);
   uint8_t* row = row_buffer();
 
   if (remap && (state.use_256 || (!display.packed_16 && !transparent_on)))

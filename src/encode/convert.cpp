@@ -155,6 +155,15 @@ int16_t buffered_write(const void* data, uint16_t length, int16_t flush, uint16_
   return written;
 }
 
+int16_t buffered_write_row(const uint8_t* data, uint32_t length, uint16_t limit) {
+  for (uint32_t done = 0; done < length;) {
+    const uint16_t piece = uint16_t(std::min<uint32_t>(length - done, 0x8000));
+    if (buffered_write(data + done, piece, 0, limit) < 0) return kFileError;
+    done += piece;
+  }
+  return 0;
+}
+
 int16_t whole_plane_bytes_width(int16_t width) {
   return width < 8 ? int16_t(8) : int16_t(width & ~7);
 }

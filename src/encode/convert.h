@@ -45,6 +45,9 @@ int16_t write_output(const void* data, uint16_t length, int16_t failure);
 // is set or the data would go past `limit`. The bytes written by this call
 // (0 when none), or -3 when the file took fewer.
 int16_t buffered_write(const void* data, uint16_t length, int16_t flush, uint16_t limit);
+// A row longer than a 16-bit count holds (the widest screens' true-colour
+// rows) through buffered_write in pieces: 0, or -3 when the file took fewer.
+int16_t buffered_write_row(const uint8_t* data, uint32_t length, uint16_t limit);
 // The smaller of a writer's fixed limit and the buffer size.
 uint16_t write_limit(uint16_t limit);
 

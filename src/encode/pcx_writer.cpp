@@ -45,8 +45,12 @@ uint16_t plane_count(Form form) {
 // byte p into plane p.
 void read_colour_planes(RowSource& s, uint8_t* colours, uint8_t* planes, uint16_t bpl) {
   if (desc->mode_kind <= 1) {
-    // A palette screen: each plane straight from the palette entries.
-    read_screen_indexes(s, colours, bpl);
+    // A palette screen: each plane straight from the palette entries. A
+    // line of 32768 bytes (a screen of 32767 pixels, padded) is more than a
+    // 16-bit count: its last, padding byte is entry 0.
+    const uint16_t count = std::min<uint16_t>(bpl, 0x7FFF);
+    read_screen_indexes(s, colours, count);
+    if (count < bpl) colours[count] = 0;
     s.top = uint16_t(s.top + 1);
     for (uint16_t i = 0; i < bpl; ++i) {
       const uint8_t* e = dac_palette + 3 * colours[i];
@@ -68,7 +72,11 @@ void read_colour_planes(RowSource& s, uint8_t* colours, uint8_t* planes, uint16_
 void read_row_planes(Form form, int16_t row, uint8_t* planes, uint16_t bpl) {
   const int16_t y = int16_t(state.margin_y + row);
   if (form == Form::colours256) {
-    read_screen_bytes(y, state.margin_x, 1, int16_t(bpl), planes);
+    // A line of 32768 bytes (a screen of 32767 pixels, padded) is more than
+    // a 16-bit count: its last, padding byte is zero.
+    const uint16_t count = std::min<uint16_t>(bpl, 0x7FFF);
+    read_screen_bytes(y, state.margin_x, 1, int16_t(count), planes);
+    if (count < bpl) planes[count] = 0;
     return;
   }
   if (display.packed_16 || display.ai_open) {
@@ -117,8 +125,8 @@ int16_t write_contents(const char* path, Form form) {
       read_colour_planes(*row_source, colours, planes, bpl);
     else
       read_row_planes(form, row, planes, bpl);
-    const uint16_t length = encode_pcx_planes(planes, encoded, bpl, planes_per_row);
-    result = buffered_write(encoded, length, 0, kRowLimit);
+    const uint32_t length = encode_pcx_planes(planes, encoded, bpl, planes_per_row);
+    result = buffered_write_row(encoded, length, kRowLimit);
   }
   release(work);
   if (result < 0) return result;
@@ -132,7 +140,7 @@ int16_t write_contents(const char* path, Form form) {
 
 }  // namespace
 
-uint16_t encode_pcx_planes(const uint8_t* source, uint8_t* dest, uint16_t bytes_per_plane,
+uint32_t encode_pcx_planes(const uint8_t* source, uint8_t* dest, uint16_t bytes_per_plane,
                            uint16_t planes) {
   uint8_t* out = dest;
   for (uint16_t p = 0; p < planes; ++p) {
@@ -154,7 +162,7 @@ uint16_t encode_pcx_planes(const uint8_t* source, uint8_t* dest, uint16_t bytes_
       i = uint16_t(i + run);
     }
   }
-  return uint16_t(out - dest);
+  return uint32_t(out - dest);
 }
 
 int16_t write_pcx_resumed(char* path) {

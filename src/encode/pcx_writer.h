@@ -16,5 +16,5 @@ int16_t write_pcx_resumed(char* path);
 // itself: runs of 2 to 63 as C0h + length then the byte, a single byte of
 // C0h or more as C1h then the byte. Returns the encoded length (at most
 // twice the input).
-uint16_t encode_pcx_planes(const uint8_t* source, uint8_t* dest, uint16_t bytes_per_plane,
+uint32_t encode_pcx_planes(const uint8_t* source, uint8_t* dest, uint16_t bytes_per_plane,
                            uint16_t planes);

@@ -154,7 +154,7 @@ void extract_bit_plane(uint8_t mask, const uint8_t* source, uint8_t* dest) {
 
 void read_picture_row(int16_t picture_row) {
   const int16_t y = int16_t(state.margin_y + picture_row);
-  const int16_t count = int16_t(std::min<int32_t>(state.shown_width, kScratchSize));
+  const int16_t count = int16_t(std::min<uint32_t>(uint32_t(std::max<int16_t>(state.shown_width, 0)), state.row_capacity));
   if (display.linear_memory || display.ai_open)
     read_screen_bytes(y, state.margin_x, 1, count, state.scratch_buffer);
   else

@@ -52,7 +52,7 @@ int16_t write_rows(uint16_t pixel_bytes, bool compressed) {
       length = encode_targa_row(colours, width, pixel_bytes, packets);
       data = packets;
     }
-    result = buffered_write(data, uint16_t(length), 0, kWriteAt);
+    result = buffered_write_row(data, length, kWriteAt);
   }
   release(work);
   if (result < 0) return result;
@@ -76,7 +76,7 @@ int16_t write_file_contents(const char* path, uint16_t pixel_bytes, bool compres
 
 }  // namespace
 
-uint16_t encode_targa_row(const uint8_t* pixels, uint16_t count, uint16_t pixel_bytes, uint8_t* out) {
+uint32_t encode_targa_row(const uint8_t* pixels, uint16_t count, uint16_t pixel_bytes, uint8_t* out) {
   uint8_t* p = out;
   const auto at = [&](uint32_t i) { return pixels + i * pixel_bytes; };
   uint32_t i = 0;
@@ -95,7 +95,7 @@ uint16_t encode_targa_row(const uint8_t* pixels, uint16_t count, uint16_t pixel_
     }
     i += n;
   }
-  return uint16_t(p - out);
+  return uint32_t(p - out);
 }
 
 int16_t write_targa(char* base_path, int16_t, int16_t) {

@@ -12,4 +12,4 @@ int16_t write_targa(char* base_path, int16_t interlace, int16_t variant);
 // packets of n - 1 then the n pixels; n is 1 to 128 and no packet crosses
 // the row's end. A raw packet stops before a pixel equal to the one it took
 // last. Returns the bytes written (at most count x (pixel_bytes + 1)).
-uint16_t encode_targa_row(const uint8_t* pixels, uint16_t count, uint16_t pixel_bytes, uint8_t* out);
+uint32_t encode_targa_row(const uint8_t* pixels, uint16_t count, uint16_t pixel_bytes, uint8_t* out);

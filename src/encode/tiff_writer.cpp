@@ -98,12 +98,12 @@ struct TiffJob {
   TiffKind kind;
   uint16_t width;  // pixels per stored row
   uint8_t* work;   // one row of up to four bytes per pixel
-  uint16_t size;   // bytes at `work`
+  uint32_t size;   // bytes at `work` (more than 64 KB for a 24-bit row of 21846 pixels and more)
 };
 
 // Display bytes of a row beyond what read_row copies (its row buffer's
 // size): the rest of a wide hi-colour row, read straight from the screen.
-void read_rest_of_row(const RowSource& s, uint8_t* row, int16_t copied) {
+void read_rest_of_row(const RowSource& s, uint8_t* row, int32_t copied) {
   const uint32_t total = std::min<uint32_t>(uint32_t(s.pixel_bytes) * s.row_bytes, s.row_size);
   if (copied <= 0 || uint32_t(copied) >= total) return;
   const int16_t x = int16_t(uint32_t(s.margin_x) * s.pixel_bytes + uint32_t(copied));
@@ -163,14 +163,14 @@ int16_t write_contents(const char* path, TiffKind kind) {
   if (write_output(header, header_bytes, kFileError) < 0) return kFileError;
 
   // Room for a row of 32-bit pixels, and for the eight pixels of each plane byte.
-  j.size = uint16_t(std::min<uint32_t>(4u * j.width + 16u, 0xFFFF));
+  j.size = 4u * j.width + 16u;
   j.work = static_cast<uint8_t*>(allocate(j.size));
   if (!j.work) return kNoMemory;
   const uint16_t limit = write_limit(kBufferCap);
   int16_t result = 0;
   for (uint16_t r = 0; r < rows && result == 0; ++r) {
     const uint32_t length = next_row(j);
-    if (buffered_write(j.work, uint16_t(length), 0, limit) < 0) result = kFileError;
+    if (buffered_write_row(j.work, length, limit) < 0) result = kFileError;
   }
   if (result == 0 && buffered_write(nullptr, 0, 1, limit) < 0) result = kFileError;
   release(j.work);

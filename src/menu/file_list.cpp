@@ -94,7 +94,8 @@ void build_file_list(const char* spec) {
     work_buffers.file_list_seg = seg;
   }
   release(work);
-  state.scratch_buffer = static_cast<uint8_t*>(allocate(kScratchSize));
+  state.row_capacity = row_buffer_bytes();
+  state.scratch_buffer = static_cast<uint8_t*>(allocate(state.row_capacity));
   if (!state.scratch_buffer) out_of_memory();
 }
 

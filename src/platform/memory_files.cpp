@@ -22,9 +22,14 @@ struct HeapHeader {
 };
 uint32_t heap_used = 0;
 
-// The budget, and what the machine's configuration adds to it.
-uint32_t heap_budget() { return kHeapBudget + mach::machine_config().extra_heap_kb * 1024; }
+// The budget, and what the machine's configuration adds to it: its extra
+// memory, and the row buffer's growth.
+uint32_t heap_budget() {
+  return kHeapBudget + mach::machine_config().extra_heap_kb * 1024 + (row_buffer_bytes() - kScratchSize);
+}
 }  // namespace
+
+uint32_t row_buffer_bytes() { return mach::machine_config().extra_heap_kb > 0 ? kWidestRowBytes : kScratchSize; }
 
 void* allocate(uint32_t bytes) {
   if (bytes > heap_budget() - heap_used) return nullptr;

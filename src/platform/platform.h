@@ -108,6 +108,12 @@ uint32_t heap_free();  // bytes left in the heap budget
 // 48 KB for the program's blocks beside the row buffer (kScratchSize), which
 // is taken from the heap when the program starts.
 constexpr uint32_t kHeapBudget = 49152 + 32760;
+// The size of the row buffer the program takes from the heap when it
+// starts: kScratchSize; in a run given memory beyond the usual heap (the
+// batch conversion) kWidestRowBytes, the longest true-colour row a picture
+// can have, and the heap budget grows by the difference.
+constexpr uint32_t kWidestRowBytes = 32767u * 8;  // 16-bit RGBA samples
+uint32_t row_buffer_bytes();
 uint16_t dos_alloc(uint16_t paragraphs);  // segment, or 0 (none)
 uint16_t dos_largest_free();
 int16_t dos_free(uint16_t segment);

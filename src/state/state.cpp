@@ -32,4 +32,5 @@ void reset_program_state() {
   state.check_adapter = 1;
   state.bank_param_a = 1;
   state.bank_param_b = 0;
+  state.row_capacity = kScratchSize;
 }

@@ -38,8 +38,8 @@ struct RowSource {
   uint8_t pixel_bits;
   uint8_t pixel_bytes;
   uint8_t row_pixel_bytes;
-  uint16_t line_bytes;
-  uint16_t row_bytes;
+  uint32_t line_bytes;  // a row of the file (wider than 64 KB in the widest true-colour pictures)
+  uint32_t row_bytes;
   uint8_t pixels_per_byte;
   uint16_t height;
   uint16_t width;
@@ -70,7 +70,7 @@ struct RowSource {
   uint16_t first_pixel;   // Targa: where a right-to-left row starts
   int8_t row_step;        // Targa: +1 or -1 screen rows after each row
   int8_t left_to_right;   // Targa: 1, or -1 when rows run right to left
-  uint16_t row_size;      // screen source: bytes the buffer at `row` holds
+  uint32_t row_size;      // screen source: bytes the buffer at `row` holds
   uint8_t* kept_row;      // when set, read_row copies each row here before converting it
 };
 
@@ -138,11 +138,15 @@ struct ProgramState {
   char program_dir[kPathBuf];
   char resume_name[50];  // the picture named in the resume file
   uint8_t* scratch_buffer;
+  uint32_t row_capacity;  // bytes the row buffer holds: kScratchSize, or more (row_buffer_bytes)
 };
 
 // The row buffer: a row of 8190 pixels of 32 bits, 10920 of 24 bits or
-// 32760 of 8 bits. Row readers give their byte counts as signed 16-bit
-// results, so a row is never longer than 32767 bytes.
+// 32760 of 8 bits. A run given memory beyond the usual heap (the batch
+// conversion of wide pictures) has a larger one, state.row_capacity bytes:
+// the true-colour row readers give their byte counts as 32-bit results, as
+// such a row can be longer than 32767 bytes (32767 pixels of 16-bit RGBA
+// samples take 262136).
 constexpr int kScratchSize = 32760;
 constexpr uint16_t kVideoWindow = 0xA000;
 

@@ -28,7 +28,7 @@ struct Collector {
   size_t stop_after = SIZE_MAX;  // answer 27 after this many rows
 };
 
-int16_t collect(void* context, int16_t x, int16_t y, uint16_t count) {
+int16_t collect(void* context, int16_t x, int16_t y, uint32_t count) {
   auto& c = *static_cast<Collector*>(context);
   c.rows.push_back({x, y, std::vector<uint8_t>(state.scratch_buffer, state.scratch_buffer + count)});
   return c.rows.size() >= c.stop_after ? 27 : 0;
