@@ -370,7 +370,7 @@ struct RleRow {
 
 void store_pixel(uint8_t* buffer, RleRow& s, uint8_t value) {
   // Pixels past the row buffer are counted, not stored.
-  if (s.pending < kScratchSize) buffer[s.pending] = value;
+  if (s.pending < uint32_t(one_byte_row_limit())) buffer[s.pending] = value;
   ++s.pending;
   ++s.x;
 }
@@ -379,7 +379,7 @@ void draw_pending(uint8_t* buffer, RleRow& s) {
   (void)buffer;
   const int32_t limit = drawn_count();
   if (s.pending == 0 || s.row < 0 || int32_t(s.start_x) >= limit) return;
-  const int32_t n = std::min<int32_t>(int32_t(s.pending), std::min<int32_t>(limit - int32_t(s.start_x), kScratchSize));
+  const int32_t n = std::min<int32_t>(int32_t(s.pending), std::min<int32_t>(limit - int32_t(s.start_x), one_byte_row_limit()));
   const int32_t x = state.margin_x + int32_t(s.start_x) * column_scale();
   put_row(bmp.video_segment, int16_t(x), int16_t(state.margin_y + s.row), bmp.to_memory, int16_t(n), 1);
 }

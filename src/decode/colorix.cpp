@@ -148,7 +148,7 @@ bool stopped(int16_t& key) {
 int16_t draw_bytes(uint16_t video_segment, int16_t to_memory) {
   const int16_t file = work_buffers.picture_file;
   // Bytes beyond the row buffer are passed over.
-  const uint16_t kept = std::min<uint16_t>(colorix.width, kScratchSize);
+  const uint16_t kept = uint16_t(std::min<int32_t>(colorix.width, one_byte_row_limit()));
   const int32_t skipped = int32_t(colorix.width) - kept;
   int16_t key = 0;
   for (uint32_t r = 0; r < colorix.height; ++r) {

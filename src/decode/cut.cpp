@@ -136,11 +136,11 @@ bool read_row() {
     if (c & 0x80) {
       const uint8_t b = next_byte();
       for (int i = 0; i < n; ++i, ++at)
-        if (at < uint32_t(kScratchSize)) row[at] = b;
+        if (at < uint32_t(one_byte_row_limit())) row[at] = b;
     } else {
       for (int i = 0; i < n; ++i, ++at) {
         const uint8_t b = next_byte();
-        if (at < uint32_t(kScratchSize)) row[at] = b;
+        if (at < uint32_t(one_byte_row_limit())) row[at] = b;
       }
     }
   }

@@ -76,7 +76,7 @@ int16_t screen_bytes_per_pixel() { return std::max<int16_t>(1, state.pixel_bytes
 
 // The bytes a row handed to put_row may hold: twice size spreads the row in
 // place to double its length.
-int32_t row_limit() { return state.double_size ? kMaxDoubledCount : kScratchSize; }
+int32_t row_limit() { return state.double_size ? kMaxDoubledCount : one_byte_row_limit(); }
 
 // ---- Header phase ---------------------------------------------------------------------
 

@@ -261,7 +261,7 @@ bool row_visible(uint32_t r) {
 int16_t draw_raw(uint16_t video_segment, int16_t to_memory) {
   const int16_t file = work_buffers.picture_file;
   if (file_seek(file, int32_t(pictor.data_offset), 0) < 0) return kFileError;
-  const uint16_t bytes = std::min<uint16_t>(pictor.width, kScratchSize);
+  const uint16_t bytes = uint16_t(std::min<int32_t>(pictor.width, one_byte_row_limit()));
   int16_t key = 0;
   for (uint32_t r = 0; r < pictor.height; ++r) {
     // A file that ends early is shown as far as it goes: the row it ends
@@ -300,7 +300,7 @@ int16_t draw_packed(uint16_t video_segment, int16_t to_memory) {
     if (!nibble_row) return kNoMemory;
   }
   // Bytes beyond the row buffers are read and passed over.
-  const uint32_t keep = std::min<uint32_t>(row_bytes, nibbles ? kNibbleRowBytes : kScratchSize);
+  const uint32_t keep = std::min<uint32_t>(row_bytes, nibbles ? kNibbleRowBytes : uint32_t(one_byte_row_limit()));
   const uint32_t pixels = nibbles ? std::min<uint32_t>(pictor.width, 2 * keep) : keep;
   uint8_t* row = state.scratch_buffer;
   int16_t key = 0;

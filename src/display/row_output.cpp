@@ -326,7 +326,7 @@ bool read_display_bytes(uint32_t addr, uint8_t* out, uint32_t count) {
 void show_memory_rows(uint16_t segment, uint16_t offset, int16_t x, int16_t y, int16_t count,
                       int16_t rows) {
   if (count <= 0) return;
-  const uint32_t n = std::min<uint32_t>(uint32_t(count), state.double_size ? kMaxDoubledCount : kScratchSize);
+  const uint32_t n = std::min<uint32_t>(uint32_t(count), state.double_size ? kMaxDoubledCount : uint32_t(one_byte_row_limit()));
   uint32_t source = offset;
   for (int16_t r = 0; r < rows; ++r) {
     image_read(segment, source, row_buffer(), n);

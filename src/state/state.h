@@ -151,6 +151,12 @@ constexpr int kScratchSize = 32760;
 constexpr uint16_t kVideoWindow = 0xA000;
 
 extern ProgramState state;
+
+// The bytes of one row of one-byte pixels the row buffer holds, as a count
+// put_row takes: 32760 in the viewer, every width the program takes (32767)
+// in a run with the larger buffer.
+inline int32_t one_byte_row_limit() { return int32_t(state.row_capacity < 32767u ? state.row_capacity : 32767u); }
+
 extern ImageDesc image_desc;
 extern ImageDesc* desc;        // the descriptor pointer: always &image_desc
 extern RowSource row_source_record;

@@ -4,7 +4,8 @@
 # 32767 pixels of 16-bit RGBA samples, so each is converted whole, to PNG
 # (equal to independent decodes) and to PCX (in the 256 colours of its
 # screen, read back whole; the widest also to the true-colour writers).
-# Each picture is a few rows tall.
+# The 256-colour rows of the widest width (32767 bytes, more than the
+# viewer's buffer) are converted whole too. Each picture is a few rows tall.
 source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 CHECK="$TESTS_DIR/e2e/png_check.py"
@@ -33,6 +34,32 @@ rgb.save("P24.PCX")
 rgb.resize((9000, h)).convert("RGBA").save("A32.TGA")
 rgb.resize((9000, h)).convert("RGBA").save("A32R.TGA", compression="tga_rle")
 rgb.resize((32767, 8)).save("MAX24.BMP")
+# 256-colour rows of the widest width, one byte a pixel: GIF, PCX and a
+# BMP packed in RLE8 runs (each row runs of up to 255 pixels, then the row's
+# end; the bitmap's end after the last).
+pal = rgb.resize((32767, 8)).quantize(256)
+pal.save("MAX8.GIF")
+pal.save("MAXP.PCX")
+import struct
+w, h = pal.size
+px = pal.tobytes()
+rle = bytearray()
+for y in range(h - 1, -1, -1):
+    row = px[y * w:(y + 1) * w]
+    x = 0
+    while x < w:
+        n = 1
+        while x + n < w and n < 255 and row[x + n] == row[x]:
+            n += 1
+        rle += bytes([n, row[x]])
+        x += n
+    rle += b"\0\0"
+rle[-2:] = b"\0\1"
+colours = pal.getpalette()[:768]
+table = b"".join(bytes([colours[3 * i + 2], colours[3 * i + 1], colours[3 * i], 0]) for i in range(256))
+offset = 14 + 40 + len(table)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 1, len(rle), 2835, 2835, 256, 0)
+open("MAX8R.BMP", "wb").write(b"BM" + struct.pack("<IHHI", offset + len(rle), 0, 0, offset) + info + table + rle)
 # 16-bit grey as Pillow writes it; the reference is the high byte of each
 # sample as Pillow reads them.
 grey = rgb.convert("L").resize((20000, h))
@@ -66,6 +93,9 @@ cases=(
   "A32.TGA|rgb|pil"
   "A32R.TGA|rgb|pil"
   "MAX24.BMP|rgb|pil"
+  "MAX8.GIF|indexed|pil"
+  "MAXP.PCX|indexed|pil"
+  "MAX8R.BMP|indexed|pil"
   "HAM8.LBM|rgb|ilbm"
 )
 files=()
