@@ -23,6 +23,15 @@ run_dornex() {
   set -e
 }
 
+# batch ARGS...: runs dornex as given (a batch conversion, --info) in the
+# current directory, its output in ./stdout and ./stderr; sets $status.
+batch() {
+  set +e
+  "$DORNEX" "$@" >stdout 2>stderr
+  status=$?
+  set -e
+}
+
 # Line N (0-based) of a text dump, trailing blanks removed.
 text_row() { sed -n "$(($2 + 1))p" "$1" | sed 's/ *$//'; }
 

@@ -12,14 +12,6 @@ convert -seed 9 -size 100x60 plasma:fractal -colors 32 +dither B.PCX
 cp B.PCX B.kept
 printf 'GIF89a\x10\x00' >DAMAGED.GIF
 
-# batch ARGS...: runs a conversion; sets $status, stderr in ./stderr.
-batch() {
-  set +e
-  "$DORNEX" "$@" >stdout 2>stderr
-  status=$?
-  set -e
-}
-
 # Two files whose output names are one: the first is written, the second refused.
 batch --convert=pcx --force A.GIF A.BMP
 [ "$status" = 1 ] || fail "two files for A.PCX: status $status, not 1"

@@ -1,18 +1,11 @@
 # Batch conversion of pictures larger than every standard mode of the batch's
 # board (4096 x 3072): each run is given a board with a mode of the picture's
 # own size, so the picture is converted whole, to PNG (equal to independent
-# decodes) and to PCX (read back whole by netpbm). A picture larger than the
-# largest board is refused at its header, saying so, with status 1.
+# decodes) and to PCX (read back whole by netpbm). A picture wider than the
+# program's sizes is refused at its header, saying so, with status 1.
 source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 CHECK="$TESTS_DIR/e2e/png_check.py"
-
-batch() {
-  set +e
-  "$DORNEX" "$@" >stdout 2>stderr
-  status=$?
-  set -e
-}
 
 # True colour wider than 4096 (a TIFF and a 24-bit BMP), a 256-colour GIF
 # wider than 4096 and a 256-colour PCX taller than 3072; the reference

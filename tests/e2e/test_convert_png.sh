@@ -12,13 +12,6 @@ FIX="$TESTS_DIR/e2e/pic_scx_fixtures.py"
 eval "$(sed -n '/^make_cut() {/,/^}/p' "$TESTS_DIR/e2e/test_cut.sh")"
 eval "$(sed -n '/^to_bif() {/,/^}/p' "$TESTS_DIR/e2e/test_bif.sh")"
 
-batch() {
-  set +e
-  "$DORNEX" "$@" >stdout 2>stderr
-  status=$?
-  set -e
-}
-
 plasma() { convert -seed 7 -size "$1" plasma:fractal -depth 8 "${@:2}"; }
 
 # ---- pictures of every type, with their decodes -----------------------------

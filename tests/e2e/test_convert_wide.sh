@@ -10,13 +10,6 @@ source "$(dirname "$0")/lib.sh"
 PY=/usr/bin/python3
 CHECK="$TESTS_DIR/e2e/png_check.py"
 
-batch() {
-  set +e
-  "$DORNEX" "$@" >stdout 2>stderr
-  status=$?
-  set -e
-}
-
 # One smooth source picture 12000 wide; the other widths are made from it.
 $PY - <<'PYEOF'
 from PIL import Image
